@@ -1,0 +1,62 @@
+// A console without a terminal, for tests: the same model and key decoder as
+// a real run, fed from a script of terminal bytes, with standard output
+// captured. While one exists it is the console every platform call uses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_model.hpp"
+
+namespace platform {
+
+class HeadlessConsole {
+ public:
+  struct Options {
+    int rows = 25;
+    std::string codeset = "UTF-8";
+    bool stdout_is_terminal = false;
+    bool has_terminal = true;  // false: key reads and the screen end the program
+  };
+  HeadlessConsole();
+  explicit HeadlessConsole(Options options);
+  ~HeadlessConsole();  // puts the previous console back
+  HeadlessConsole(const HeadlessConsole&) = delete;
+  HeadlessConsole& operator=(const HeadlessConsole&) = delete;
+
+  // Appends terminal bytes to the keyboard script.
+  void type(std::string_view bytes);
+  // A gap in the script longer than any ESC wait.
+  void pause();
+  // Bytes of the script not yet read.
+  std::size_t unread() const;
+  // A key read past the end of the script throws ScriptExhausted.
+  struct ScriptExhausted {};
+
+  // The screen model (made when the program first draws).
+  const ScreenModel& model() const;
+  bool model_made() const;
+  bool screen_up() const;
+  // Times the screen was painted, entered and left; shells run; bells heard
+  // by the painter.
+  int paints() const;
+  int enters() const;
+  int leaves() const;
+  int shells() const;
+  int bells() const;
+
+  // Standard output and standard error as written (Shift-JIS unless
+  // stdout_is_terminal was set).
+  std::string out() const;
+  std::string err() const;
+  void clear_out();
+  // Makes standard output fail from now on (a closed pipe).
+  void fail_stdout();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform

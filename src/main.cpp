@@ -1,0 +1,7 @@
+#include "src/main.hpp"
+
+namespace selkora {
+
+int selkora_main(int, char**) { return 0; }
+
+}  // namespace selkora

@@ -1,0 +1,10 @@
+// The program: start-up, loading, the list screen's key loop and the ends.
+#pragma once
+
+namespace selkora {
+
+// Runs selkora on its command line; returns the exit status (failures end
+// the program through platform::dos_exit).
+int selkora_main(int argc, char** argv);
+
+}  // namespace selkora

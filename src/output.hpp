@@ -1,0 +1,23 @@
+// The ends of a run that write the output file: the pick list of the marked
+// lines, the read-all range list and its confirmation in the list screen.
+#pragma once
+
+#include "platform/console.hpp"
+
+namespace selkora {
+
+// qsort comparison of two 16-bit message numbers: *a - *b.
+int sort_function(const void* a, const void* b);
+// Writes every loaded number as ranges to standard output and to fn_w
+// (opened through fp_w), then ends the program: status 0, or 255 with the
+// write error when the file cannot be opened, written or closed.
+[[noreturn]] void allmode(platform::TextWriter& fp_w, const char* fn_w);
+// Echoes the marked lines, writes their numbers sorted to fn_w and returns
+// the status 0; ends the program with 255 and the write error when the file
+// cannot be opened, written or closed.
+int picklist(platform::TextWriter& fp_w, const char* fn_w);
+// Asks in the list screen whether to end as read-all; on Y gives the screen
+// back and calls allmode, on any other key redraws the list and returns.
+void call_allmode(platform::TextWriter& fp_w, const char* fn_w);
+
+}  // namespace selkora

@@ -1,0 +1,79 @@
+// Shift-JIS string literals written as UTF-8 in the source:
+//   "ファイル %s から読み込みます。"_sj
+// is the Shift-JIS text, converted while compiling. The box characters
+// ┌ ─ ┐ │ └ ┘ become selkora's one-column line-drawing codes 0x8652 0x8644
+// 0x8656 0x8646 0x865A 0x865E; half-width katakana become single bytes; a
+// character missing from sjis_table.inc is a compile error (add it with
+// tools/sjis_table.py).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sjis_literal {
+
+struct Entry {
+  char32_t code_point;
+  std::uint16_t code;
+};
+
+inline constexpr Entry kTable[] = {
+#include "sjis_table.inc"
+};
+
+consteval std::uint16_t lookup(char32_t cp) {
+  std::size_t lo = 0, hi = sizeof kTable / sizeof kTable[0];
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (kTable[mid].code_point < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == sizeof kTable / sizeof kTable[0] || kTable[lo].code_point != cp)
+    throw "character not in sjis_table.inc";
+  return kTable[lo].code;
+}
+
+template <std::size_t N>
+struct Text {
+  char bytes[N]{};  // never longer than the UTF-8 text
+  std::size_t size = 0;
+
+  consteval Text(const char (&utf8)[N]) {
+    std::size_t i = 0;
+    while (i + 1 < N) {
+      auto b = static_cast<unsigned char>(utf8[i]);
+      char32_t cp;
+      if (b < 0x80) {
+        cp = b;
+        i += 1;
+      } else if ((b & 0xE0) == 0xC0) {
+        cp = (b & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+        i += 2;
+      } else if ((b & 0xF0) == 0xE0) {
+        cp = (b & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+        i += 3;
+      } else {
+        throw "four-byte UTF-8 has no Shift-JIS code";
+      }
+      if (cp < 0x80) {
+        bytes[size++] = static_cast<char>(cp);
+      } else if (cp >= 0xFF61 && cp <= 0xFF9F) {  // half-width katakana
+        bytes[size++] = static_cast<char>(cp - 0xFF61 + 0xA1);
+      } else {
+        std::uint16_t code = lookup(cp);
+        bytes[size++] = static_cast<char>(code >> 8);
+        bytes[size++] = static_cast<char>(code & 0xFF);
+      }
+    }
+    bytes[size] = '\0';
+  }
+};
+
+}  // namespace sjis_literal
+
+template <sjis_literal::Text T>
+constexpr const char* operator""_sj() {
+  return T.bytes;
+}

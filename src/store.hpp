@@ -1,0 +1,34 @@
+// The message list: every kept line's text, message number and mark, the
+// number of lines and the capacity. One zero-filled block holds the texts in
+// 81-byte slots; reordering the list moves pointers, never text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace selkora {
+
+inline constexpr int kSlotSize = 81;
+inline constexpr std::int16_t kMaxLines = 1500;
+inline constexpr std::int16_t kSmallLines = 300;
+
+extern std::int16_t lmax;                       // capacity: 1500, or 300 with /S
+extern std::int16_t readline;                   // lines in the list
+extern char* linebuf[kMaxLines + 1];            // slot of each line
+extern std::int16_t linenumber[kMaxLines + 1];  // message number of each line
+extern std::int16_t linestatus[kMaxLines];      // 1 marked, 0 not
+
+// Number of bytes before the first NUL.
+std::int16_t hstrlen(const char* src);
+// Copies src and its NUL to dest; returns dest. They never overlap.
+char* hstrcpy(char* dest, const char* src);
+
+// Clears all 1500 marks.
+void clear_marks();
+// Allocates (lmax + 1) zero-filled slots in one block through calloc_fn and
+// points linebuf[0 .. lmax] at them. On failure prints the memory error and
+// ends the program with status 255.
+void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t) = std::calloc);
+
+}  // namespace selkora
