@@ -1,1 +1,154 @@
-int main() { return 0; }
+// The whole program in a pseudo-terminal of 80 x 25, on 1500 lines, beside
+// the floor program: time and bytes to the first full frame, per cursor step
+// and per page move, time from ESC to exit, and peak memory.
+//
+//   bench_screen [selkora] [floor]   (default: beside this program)
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "src/sjis_literal.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+struct Burst {
+  std::size_t bytes = 0;
+  double ms = 0;  // from the start to the last byte of the burst
+};
+
+// Reads until the terminal has been quiet for quiet_ms.
+Burst read_burst(int fd, Clock::time_point start, int quiet_ms = 150) {
+  Burst b;
+  char buf[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, quiet_ms) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    b.bytes += static_cast<std::size_t>(n);
+    b.ms = ms_since(start);
+  }
+  return b;
+}
+
+struct Run {
+  Burst first;
+  std::vector<Burst> steps, pages;
+  double esc_ms = 0;
+  long max_rss_kb = 0;
+};
+
+Run run(const std::vector<std::string>& argv, const char* step_key, const char* page_key) {
+  winsize ws{25, 80, 0, 0};
+  int master;
+  auto start = Clock::now();
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);  // the screen alone: the start-up notices go elsewhere
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Run r;
+  r.first = read_burst(master, start);
+  for (int i = 0; i < 20; ++i) {
+    auto t = Clock::now();
+    if (write(master, step_key, 1) != 1) break;
+    r.steps.push_back(read_burst(master, t, 100));
+  }
+  for (int i = 0; i < 10; ++i) {
+    auto t = Clock::now();
+    if (write(master, page_key, 1) != 1) break;
+    r.pages.push_back(read_burst(master, t, 100));
+  }
+  auto t = Clock::now();
+  if (write(master, "\x1b", 1) != 1) return r;
+  int status;
+  rusage ru{};
+  // Drain the terminal while the program ends, so it never blocks on a write.
+  for (;;) {
+    pid_t w = wait4(pid, &status, WNOHANG, &ru);
+    if (w == pid) break;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 1) > 0) {
+      char buf[4096];
+      if (read(master, buf, sizeof buf) <= 0) {
+        wait4(pid, &status, 0, &ru);
+        break;
+      }
+    }
+  }
+  r.esc_ms = ms_since(t);
+  r.max_rss_kb = ru.ru_maxrss;
+  close(master);
+  return r;
+}
+
+Burst median(std::vector<Burst> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end(), [](const Burst& a, const Burst& b) { return a.ms < b.ms; });
+  Burst m = v[v.size() / 2];
+  std::size_t bytes = 0;
+  for (auto& b : v) bytes = std::max(bytes, b.bytes);
+  m.bytes = bytes;  // the largest, not the median: a target is an upper bound
+  return m;
+}
+
+void report(const char* name, const Run& r) {
+  Burst s = median(r.steps), p = median(r.pages);
+  std::printf("%-8s first frame %7.2f ms %6zu B | step %6.2f ms %5zu B | page %6.2f ms %5zu B |"
+              " ESC to exit %6.2f ms | peak %5ld kB\n",
+              name, r.first.ms, r.first.bytes, s.ms, s.bytes, p.ms, p.bytes, r.esc_ms,
+              r.max_rss_kb);
+}
+
+std::string beside_me(const char* name) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : "./x";
+  return dir.substr(0, dir.rfind('/') + 1) + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
+  std::string floor = argc > 2 ? argv[2] : beside_me("bench_floor");
+  char dir[] = "/tmp/selkora-bench-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  std::string input = std::string(dir) + "/capture.log";
+  FILE* f = std::fopen(input.c_str(), "wb");
+  if (!f) return 1;
+  for (int i = 0; i < 1500; ++i)
+    std::fprintf(f, "%4d 12/19 15:00 PCV%05d %s %d\r\n", i % 9999 + 1, i,
+                 "増設メモリの相性について教えてください"_sj, i);
+  std::fclose(f);
+  const int rounds = 5;
+  for (int i = 0; i < rounds; ++i) {
+    report("floor", run({floor}, "X", "C"));
+    report("selkora", run({selkora, input, std::string(dir) + "/TMP.DAT"}, "X", "C"));
+  }
+  std::string cleanup = std::string("rm -rf ") + dir;
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -7,7 +7,8 @@ import pathlib, re
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PC98_BOX = {'─': 0x8644, '│': 0x8646, '┌': 0x8652, '┐': 0x8656, '└': 0x865A, '┘': 0x865E}
-# Kana, full-width forms and the kanji of selkora's texts and tests.
+# Kana, full-width forms, the level-1 kanji and the other kanji of selkora's
+# texts and tests.
 KANA = [chr(c) for c in range(0x3041, 0x3094)] + [chr(c) for c in range(0x30A1, 0x30F7)]
 FULLWIDTH = [chr(c) for c in range(0xFF01, 0xFF5F)]
 PUNCT = '、。・ー「」『』（）〜…々※←↑→↓○●◎△▲□■☆★'
@@ -16,8 +17,21 @@ KANJI = ('一上下不並中了以使保入全処出列制力動参反字定少�
          '変更開発試験次回議事録障害対応完了打合案内返信質問修正版送付申請承認休暇予定表社内'
          '新年度計画進捗共有見積依頼発注納品請求書締切延期中止再開')
 
+def level1_kanji():
+    # JIS X 0208 level-1 kanji: Shift-JIS 0x889F to 0x9872.
+    out = []
+    for lead in range(0x88, 0x99):
+        for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)):
+            code = lead << 8 | trail
+            if 0x889F <= code <= 0x9872:
+                try:
+                    out.append(bytes([lead, trail]).decode('cp932'))
+                except UnicodeDecodeError:
+                    pass
+    return out
+
 def main():
-    chars = set(KANA + FULLWIDTH + list(PUNCT) + list(KANJI)) | set(PC98_BOX)
+    chars = set(KANA + FULLWIDTH + list(PUNCT) + list(KANJI) + level1_kanji()) | set(PC98_BOX)
     rows = []
     for ch in sorted(chars):
         if ch in PC98_BOX:
