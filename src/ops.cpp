@@ -1,1 +1,205 @@
-// placeholder
+// List operations: marking, the string search and sorting.
+//
+// Coordinates: every position is relative to the list window, from 1.
+#include "src/ops.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "src/screen.hpp"
+#include "src/sjis_literal.hpp"
+#include "src/store.hpp"
+
+namespace selkora {
+
+using platform::cprintf;
+using platform::cputs;
+using platform::gotoxy;
+
+namespace {
+
+constexpr int kFindWidth = 56;
+constexpr int kFindHeight = 3;
+constexpr int kFindInputOffset = 14;
+constexpr int kFindCountOffset = 15;
+constexpr int kFindNewOffset = 41;
+// cgets maximum: 40 bytes of text and room for the NUL.
+constexpr char kFindMax = 41;
+
+const char* const kFindTop = "┌──────────────────────────────────────────────────────┐"_sj;
+const char* const kFindInput = "│検索文字列 :                                          │"_sj;
+const char* const kFindCancel = "│                      キャンセル                      │"_sj;
+const char* const kFindSearching = "│             (ﾟﾟ )(｡｡ ) 検索中 ( ｡｡)( ﾟﾟ)             │"_sj;
+const char* const kFindNoMatch = "│                      一致行なし                      │"_sj;
+const char* const kFindResult = "│       一致 :      行      新規マーク :      行       │"_sj;
+const char* const kFindBottom = "└──────────────────────────────────────────────────────┘"_sj;
+
+constexpr int kSortWidth = 32;
+constexpr int kSortHeight = 3;
+const char* const kSortTop = "┌──────────────────────────────┐"_sj;
+const char* const kSortQuestion = "│昇順ソート[U]／降順ソート[D]？│"_sj;
+const char* const kSortWait = "│      少々お待ちを(･_･)/      │"_sj;
+const char* const kSortBottom = "└──────────────────────────────┘"_sj;
+
+void put_at(int x, int y, const char* s) {
+  gotoxy(x, y);
+  cputs(s);
+}
+
+// Folds a to z, byte by byte, whatever the byte before it was: the trail
+// byte of a double-byte character is folded too, in the search string and
+// the line copies alike.
+void strupr(char* s) {
+  for (; *s != '\0'; ++s)
+    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 0x20);
+}
+
+int upper_key(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
+
+void swap_lines(int a, int b) {
+  char* tmpstr = linebuf[a];
+  const std::int16_t tmpnumber = linenumber[a];
+  const std::int16_t tmpstatus = linestatus[a];
+  linebuf[a] = linebuf[b];
+  linenumber[a] = linenumber[b];
+  linestatus[a] = linestatus[b];
+  linebuf[b] = tmpstr;
+  linenumber[b] = tmpnumber;
+  linestatus[b] = tmpstatus;
+}
+
+}  // namespace
+
+void pick(int mode_p_and_f) {
+  int style;
+  if (linestatus[cursor_line] == 0) {
+    linestatus[cursor_line] = 1;
+    style = kMarkedCursorRow;
+  } else {
+    linestatus[cursor_line] = 0;
+    style = kCursorRow;
+  }
+  gotoxy(1, cursor_position);
+  platform::textattr(style);
+  row_text(cursor_line);
+  platform::textattr(kWhite);
+  platform::putch(7);
+  if (mode_p_and_f == 1) forward();
+}
+
+void clear() {
+  bool any = false;
+  for (int i = 0; i < readline; ++i)
+    if (linestatus[i] == 1) any = true;
+  const std::int16_t mark = any ? 0 : 1;
+  for (int i = 0; i < readline; ++i) linestatus[i] = mark;
+  disp();
+}
+
+void reverse() {
+  for (int i = 0; i < readline; ++i) linestatus[i] = linestatus[i] == 1 ? 0 : 1;
+  disp();
+}
+
+void find() {
+  int findnum = 0, newmark = 0;
+  const int left = (win_width - kFindWidth) / 2 + 1;
+  const int top = (win_height - kFindHeight) / 2 + 1;
+  put_at(left, top, kFindTop);
+  put_at(left, top + 1, kFindInput);
+  put_at(left, top + 2, kFindBottom);
+
+  platform::_setcursortype(1);
+  gotoxy(left + kFindInputOffset, top + 1);
+  char str[43] = {};
+  str[0] = kFindMax;
+  char* ptr = platform::cgets(str);
+  platform::_setcursortype(0);
+
+  if (std::strlen(ptr) == 0) {
+    put_at(left, top + 1, kFindCancel);
+    platform::pc98key(0);
+    disp();
+    return;
+  }
+
+  put_at(left, top + 1, kFindSearching);
+  strupr(ptr);
+  char upped_buf[kSlotSize];
+  for (int i = 0; i < readline; ++i) {
+    hstrcpy(upped_buf, linebuf[i]);
+    strupr(upped_buf);
+    if (platform::jstrstr(upped_buf, ptr) == nullptr) continue;
+    ++findnum;
+    if (linestatus[i] == 0) {
+      linestatus[i] = 1;
+      ++newmark;
+    }
+  }
+
+  if (findnum == 0) {
+    put_at(left, top + 1, kFindNoMatch);
+  } else {
+    disp();
+    put_at(left, top, kFindTop);
+    put_at(left, top + 1, kFindResult);
+    put_at(left, top + 2, kFindBottom);
+    gotoxy(left + kFindCountOffset, top + 1);
+    cprintf("%4d", findnum);
+    gotoxy(left + kFindNewOffset, top + 1);
+    cprintf("%4d", newmark);
+  }
+  platform::pc98key(0);
+  disp();
+}
+
+void sort() {
+  const int left = (win_width - kSortWidth) / 2 + 1;
+  const int top = (win_height - kSortHeight) / 2 + 1;
+  put_at(left, top, kSortTop);
+  put_at(left, top + 1, kSortQuestion);
+  put_at(left, top + 2, kSortBottom);
+
+  const int c = upper_key(platform::getch());
+  if (c == 'U') {
+    put_at(left, top + 1, kSortWait);
+    up_sort();
+  } else if (c == 'D') {
+    put_at(left, top + 1, kSortWait);
+    down_sort();
+  } else {
+    disp();
+    return;
+  }
+  go_top();
+}
+
+void up_sort() {
+  for (int i = 0; i < readline - 1; ++i) {
+    std::int16_t bestnumber = linenumber[i];
+    int bestline = i;
+    for (int j = i + 1; j < readline; ++j) {
+      if (linenumber[j] < bestnumber) {
+        bestnumber = linenumber[j];
+        bestline = j;
+      }
+    }
+    if (linenumber[i] > bestnumber) swap_lines(i, bestline);
+  }
+}
+
+void down_sort() {
+  for (int i = 0; i < readline - 1; ++i) {
+    std::int16_t bestnumber = linenumber[i];
+    int bestline = i;
+    for (int j = i + 1; j < readline; ++j) {
+      if (linenumber[j] > bestnumber) {
+        bestnumber = linenumber[j];
+        bestline = j;
+      }
+    }
+    if (linenumber[i] < bestnumber) swap_lines(i, bestline);
+  }
+}
+
+}  // namespace selkora
