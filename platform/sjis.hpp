@@ -13,7 +13,9 @@
 
 namespace platform::sjis {
 
-inline bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool is_lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 inline bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Screen columns of a double-byte character: 1 for lead byte 0x85, or 0x86
@@ -22,7 +24,8 @@ inline int width(unsigned char lead, unsigned char trail) {
   return (lead == 0x85 || (lead == 0x86 && trail < 0x9F)) ? 1 : 2;
 }
 
-// First occurrence of t in s at a character boundary, or nullptr.
+// First occurrence of t in s at a character boundary, or nullptr (an empty
+// t matches at s). Never reads past the NUL of s.
 const char* find(const char* s, const char* t);
 
 // One terminal column as the painter sends it.
@@ -74,6 +77,8 @@ class InputConverter {
   // kDone: *out holds its Shift-JIS bytes (empty when Shift-JIS cannot hold
   // it); kInvalid: the bytes so far form no character and are dropped.
   Result feed(unsigned char byte, std::string* out);
+  // Drops the bytes of an unfinished character.
+  void reset();
 
  private:
   struct Impl;
