@@ -21,7 +21,8 @@ struct Cell {
   std::uint16_t ch = ' ';
   std::uint16_t attr = 0x0F;
   // 1: a one-column cell; 2: the left cell of a two-column character;
-  // 0: the right half of the two-column character to its left.
+  // 0: the right half of the two-column character to its left (it carries
+  // the same ch).
   std::uint8_t width = 1;
 
   bool operator==(const Cell&) const = default;
@@ -53,9 +54,9 @@ class ScreenModel {
   void textattr(int attribute) { attr_ = static_cast<std::uint16_t>(attribute); }
   void normvideo() { attr_ = kNormalAttribute; }
   void set_cursor_type(int type) { cursor_visible_ = type != 0; }
-  // Moves the cursor back over `columns` columns of its row (not past the
-  // window's left edge) and blanks them in the current attribute: the echo
-  // of a removed character in line input.
+  // Moves the cursor back over `columns` columns (from column 1 to the end
+  // of the row above, never above the window's top) and blanks them in the
+  // current attribute: the echo of a removed character in line input.
   void erase_back(int columns);
 
   // Cursor, window-relative.
@@ -71,21 +72,25 @@ class ScreenModel {
   int window_right() const { return right_; }
   int window_bottom() const { return bottom_; }
 
-  // Read back, screen-absolute.
+  // Read back, screen-absolute; a blank cell outside the screen.
   const Cell& cell(int column, int row) const;
   // The row's characters as Shift-JIS bytes (right halves skipped).
   std::string row_text(int row) const;
-  // Bell codes written since the last call.
+  // Bell codes (7) written since the last call.
   int take_bells();
   // Counts every change to the cells; the painter skips an unchanged screen.
   std::uint64_t generation() const { return generation_; }
 
  private:
   Cell& at(int column, int row);
+  void set(int column, int row, const Cell& value);  // counts a change
+  void unlink(int column, int row);
+  void repair_row(int row);
+  void blank_span(int row, int from_column, int to_column);
+  void pull_rows_up(int first, int last);
+  void push_rows_down(int first, int last);
+  void line_feed();  // at the window's bottom row it scrolls the window
   void put_cell(std::uint16_t ch, int width);
-  void newline();  // line feed at the bottom scrolls the window
-  void scroll_up();
-  void blank_row(int row, int from_column);
 
   int rows_;
   std::vector<Cell> cells_;
