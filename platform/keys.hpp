@@ -36,24 +36,35 @@ class ByteSource {
 
 class KeyDecoder {
  public:
-  // esc_delay_ms: how long a lone ESC waits for the rest of a sequence.
+  // esc_delay_ms: how long a lone ESC waits for the rest of a sequence (and
+  // the longest wait for any byte inside one; a negative value counts as 0).
   // codeset: the terminal's encoding, for characters beyond ASCII.
   // extra: terminal-specific sequences (from terminfo), tried before the
-  // built-in ones.
+  // built-in ones; only those beginning with ESC are used.
   KeyDecoder(int esc_delay_ms, std::string_view codeset,
              std::vector<std::pair<std::string, Key>> extra = {});
 
-  // The next key. A Shift-JIS character typed as one key comes as two keys,
-  // the lead byte first, each with scan code kNoOpScan.
+  // The next key; waits for as long as it takes for its first byte. A
+  // Shift-JIS character typed as one key comes as two keys, the lead byte
+  // first, each with scan code kNoOpScan. Characters Shift-JIS lacks and
+  // bytes that form no character give no key.
   Key next(ByteSource& source);
 
  private:
   Key decode(ByteSource& source);
+  // A byte put back first, else one from the source.
+  int read(ByteSource& source, int timeout_ms);
+  Key escape(ByteSource& source);
+  Key sequence(ByteSource& source, unsigned char first);
+  Key skip_sequence(ByteSource& source, const std::string& seq);
+  // One character of the codeset beginning with `first`, as Shift-JIS.
+  bool read_character(ByteSource& source, unsigned char first, std::string* sjis);
 
   int esc_delay_ms_;
-  InputConverter input_;
+  sjis::InputConverter input_;
   std::vector<std::pair<std::string, Key>> sequences_;
   std::deque<Key> pending_;
+  std::string unread_;  // bytes read ahead that belong to the next key
 };
 
 }  // namespace platform
