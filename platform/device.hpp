@@ -51,17 +51,22 @@ class Device : public ByteSource {
   virtual void write_stdout(std::string_view bytes) = 0;
   // Flushes; false once standard output has failed.
   virtual bool flush_stdout() = 0;
+  // Writes to standard error as given (a line ends with its own newline).
   virtual void write_stderr(std::string_view line) = 0;
 };
 
 // The device of a real run: the controlling terminal through ncursesw.
 std::unique_ptr<Device> make_terminal_device();
+// The same on another terminal device (a pseudo-terminal's slave).
+std::unique_ptr<Device> make_terminal_device(const char* tty_path);
 
 // Installs the device the console uses from now on (the real terminal is
 // made on first use when none was installed); returns the previous one.
 std::unique_ptr<Device> install_device(std::unique_ptr<Device> device);
 // The console's model, made on first use with the device's screen_rows().
 ScreenModel& screen_model();
+// True once the model has been made.
+bool screen_model_made();
 // Drops the model and the key decoder, so the next use starts afresh (tests).
 void reset_console();
 

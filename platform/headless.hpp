@@ -31,7 +31,8 @@ class HeadlessConsole {
   void pause();
   // Bytes of the script not yet read.
   std::size_t unread() const;
-  // A key read past the end of the script throws ScriptExhausted.
+  // A key read past the end of the script throws ScriptExhausted (a timed
+  // read there, as after ESC, times out instead).
   struct ScriptExhausted {};
 
   // The screen model (made when the program first draws).
@@ -45,6 +46,9 @@ class HeadlessConsole {
   int leaves() const;
   int shells() const;
   int bells() const;
+  // The unfinished stdout line handed to the last key read outside the
+  // list screen (Shift-JIS).
+  std::string question() const;
 
   // Standard output and standard error as written (Shift-JIS unless
   // stdout_is_terminal was set).
