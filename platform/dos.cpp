@@ -1,1 +1,212 @@
-// placeholder
+// The DOS services selkora uses on Linux: the file-existence test, the path
+// of the running program and text files in DOS text mode. The translation of
+// text mode (CR dropped and 0x1A as the end on reading, CR LF on writing) is
+// done here, not by the C library.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kReadBuffer = 1 << 16;
+constexpr std::size_t kWriteBuffer = 1 << 16;
+constexpr char kEndOfFile = 0x1A;
+
+// write(2) until every byte is out; false on any failure.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Offset of the first newline, CR or 0x1A in p[0 .. n), or n. memchr is
+// vectorised, which keeps a long capture near the speed of grep.
+std::size_t first_stop(const char* p, std::size_t n) {
+  if (const void* nl = std::memchr(p, '\n', n)) n = static_cast<const char*>(nl) - p;
+  if (const void* cr = std::memchr(p, '\r', n)) n = static_cast<const char*>(cr) - p;
+  if (const void* eof = std::memchr(p, kEndOfFile, n)) n = static_cast<const char*>(eof) - p;
+  return n;
+}
+
+}  // namespace
+
+int findfirst(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 ? 0 : -1;
+}
+
+std::string program_path() {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return "";
+    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 2);  // the name may have been cut: try a larger buffer
+  }
+}
+
+// ---- TextReader ------------------------------------------------------------
+
+struct TextReader::Impl {
+  int fd = -1;
+  bool from_memory = false;
+  std::vector<char> buffer;
+  const char* pos = nullptr;  // unread bytes: [pos, end)
+  const char* end = nullptr;
+  bool at_end = false;  // the file or a 0x1A has ended the text
+  bool failed = false;
+
+  // Makes unread bytes available; false at the end or after an error.
+  bool fill() {
+    if (pos != end) return true;
+    if (at_end || failed || from_memory || fd < 0) {
+      at_end = true;
+      return false;
+    }
+    for (;;) {
+      ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        failed = true;
+        return false;
+      }
+      if (n == 0) {
+        at_end = true;
+        return false;
+      }
+      pos = buffer.data();
+      end = pos + n;
+      return true;
+    }
+  }
+};
+
+TextReader::TextReader() : impl_(std::make_unique<Impl>()) {}
+TextReader::~TextReader() { close(); }
+
+bool TextReader::open(const char* path) {
+  close();
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  *impl_ = Impl{};
+  impl_->fd = fd;
+  impl_->buffer.resize(kReadBuffer);
+  return true;
+}
+
+void TextReader::open_memory(std::string_view bytes) {
+  close();
+  *impl_ = Impl{};
+  impl_->from_memory = true;
+  impl_->pos = bytes.data();
+  impl_->end = bytes.data() + bytes.size();
+}
+
+int TextReader::gets(char* buf, int size) {
+  Impl& r = *impl_;
+  int stored = 0;
+  if (size < 1) return 0;
+  const int room = size - 1;
+  while (stored < room && !r.at_end && r.fill()) {
+    // Take bytes up to the first CR, 0x1A or newline, or until the piece is full.
+    std::size_t want = static_cast<std::size_t>(room - stored);
+    std::size_t avail = static_cast<std::size_t>(r.end - r.pos);
+    std::size_t n = want < avail ? want : avail;
+    const char* p = r.pos;
+    std::size_t k = first_stop(p, n);
+    std::memcpy(buf + stored, p, k);
+    stored += static_cast<int>(k);
+    r.pos += k;
+    if (k == n) continue;
+    char c = *r.pos++;
+    if (c == '\r') continue;  // dropped
+    if (c == kEndOfFile) {
+      r.at_end = true;
+      r.pos = r.end;
+      break;
+    }
+    buf[stored++] = '\n';
+    break;
+  }
+  if (r.failed) stored = 0;
+  buf[stored] = '\0';
+  return stored;
+}
+
+bool TextReader::error() const { return impl_->failed; }
+
+void TextReader::close() {
+  if (impl_ && impl_->fd >= 0) {
+    ::close(impl_->fd);
+    impl_->fd = -1;
+  }
+}
+
+// ---- TextWriter ------------------------------------------------------------
+
+struct TextWriter::Impl {
+  int fd = -1;
+  bool failed = false;
+  std::string buffer;
+
+  void flush() {
+    if (!failed && !buffer.empty() && !write_all(fd, buffer.data(), buffer.size())) failed = true;
+    buffer.clear();
+  }
+};
+
+TextWriter::TextWriter() : impl_(std::make_unique<Impl>()) {}
+TextWriter::~TextWriter() { close(); }
+
+bool TextWriter::open(const char* path) {
+  close();
+  // Emptied in place: the other tool may hold the name, and a link stays a link.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  impl_->fd = fd;
+  impl_->failed = false;
+  impl_->buffer.clear();
+  impl_->buffer.reserve(kWriteBuffer);
+  return true;
+}
+
+bool TextWriter::is_open() const { return impl_->fd >= 0; }
+
+bool TextWriter::write(std::string_view s) {
+  Impl& w = *impl_;
+  if (w.fd < 0) return false;
+  for (char c : s) {
+    if (c == '\n') w.buffer.push_back('\r');
+    w.buffer.push_back(c);
+  }
+  if (w.buffer.size() >= kWriteBuffer) w.flush();
+  return !w.failed;
+}
+
+bool TextWriter::close() {
+  Impl& w = *impl_;
+  if (w.fd < 0) return !w.failed;
+  w.flush();
+  if (::close(w.fd) != 0) w.failed = true;
+  w.fd = -1;
+  return !w.failed;
+}
+
+}  // namespace platform

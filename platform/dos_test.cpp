@@ -1,1 +1,186 @@
-// placeholder
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+using selkora::testing::read_file;
+using selkora::testing::TempDir;
+using selkora::testing::write_file;
+
+// Every piece gets() returns until the end, each as the bytes it stored.
+std::vector<std::string> pieces(platform::TextReader& reader, int size) {
+  std::vector<std::string> out;
+  std::vector<char> buf(static_cast<std::size_t>(size) + 8, '#');
+  for (int n; (n = reader.gets(buf.data(), size)) > 0;) {
+    EXPECT_EQ(buf[static_cast<std::size_t>(n)], '\0');
+    out.emplace_back(buf.data(), static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  int size;
+  std::vector<std::string> expected;
+};
+
+TEST(TextReader, ReadsDosTextInPiecesFromMemoryAndFromAFile) {
+  using namespace std::string_literals;
+  const std::string long_line(100, 'x');
+  const std::vector<ReadCase> cases = {
+      // CR bytes are dropped wherever they stand; CR LF reads as one newline.
+      {"crlf", "ab\r\ncd\r\n", 81, {"ab\n", "cd\n"}},
+      {"cr alone joins lines", "ab\rcd\r\n\r\r\n", 81, {"abcd\n", "\n"}},
+      // 0x1A ends the text, also in the middle of a line.
+      {"eof byte",
+       "ab\ncd\x1a"
+       "ef\ngh\n",
+       81,
+       {"ab\n", "cd"}},
+      {"eof byte first",
+       "\x1a"
+       "ab\n",
+       81,
+       {}},
+      // A line longer than size - 1 comes in pieces of size - 1 bytes.
+      {"long line", long_line + "\n", 81, {std::string(80, 'x'), std::string(20, 'x') + "\n"}},
+      {"exact piece", std::string(80, 'y') + "\n", 81, {std::string(80, 'y'), "\n"}},
+      {"small pieces", "abcde\n", 3, {"ab", "cd", "e\n"}},
+      // A CR does not count against the piece.
+      {"cr in piece", "ab\r\r\rc\n", 4, {"abc", "\n"}},
+      // NUL bytes are stored like any other byte.
+      {"nul", "a\0b\nc\n"s, 81, {"a\0b\n"s, "c\n"}},
+      {"last line without newline", "ab\ncd", 81, {"ab\n", "cd"}},
+      {"empty", "", 81, {}},
+  };
+  TempDir dir;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::TextReader memory;
+    memory.open_memory(c.bytes);
+    EXPECT_EQ(pieces(memory, c.size), c.expected);
+    EXPECT_FALSE(memory.error());
+
+    const std::string path = dir.file("in.txt");
+    write_file(path, c.bytes);
+    platform::TextReader file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    EXPECT_EQ(pieces(file, c.size), c.expected);
+    EXPECT_FALSE(file.error());
+    file.close();
+    file.close();  // safe twice
+  }
+}
+
+TEST(TextReader, LargeFileAcrossBufferBoundariesKeepsEveryByte) {
+  // CR LF pairs and long lines fall across the read buffer's edges.
+  std::string bytes;
+  std::string expected;
+  for (int i = 0; bytes.size() < 600000; ++i) {
+    std::string text(static_cast<std::size_t>(i % 170), static_cast<char>('a' + i % 26));
+    text += static_cast<char>(0x80 + i % 0x7f);  // Shift-JIS bytes pass unchanged
+    bytes += text + (i % 3 == 0 ? "\n" : "\r\n");
+    expected += text + "\n";
+  }
+  TempDir dir;
+  write_file(dir.file("big.txt"), bytes);
+  platform::TextReader reader;
+  ASSERT_TRUE(reader.open(dir.file("big.txt").c_str()));
+  std::string joined;
+  for (const std::string& piece : pieces(reader, 81)) {
+    ASSERT_LE(piece.size(), 80u);
+    ASSERT_TRUE(piece.size() == 80 || piece.back() == '\n') << piece;
+    joined += piece;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_FALSE(reader.error());
+}
+
+TEST(TextReader, ADirectoryOpensButItsReadIsAnErrorNotTheEnd) {
+  TempDir dir;
+  platform::TextReader reader;
+  ASSERT_TRUE(reader.open(dir.path().c_str()));
+  char buf[81];
+  EXPECT_EQ(reader.gets(buf, sizeof buf), 0);
+  EXPECT_TRUE(reader.error());
+}
+
+TEST(TextReader, MissingFileDoesNotOpen) {
+  TempDir dir;
+  platform::TextReader reader;
+  EXPECT_FALSE(reader.open(dir.file("missing").c_str()));
+}
+
+TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {
+  TempDir dir;
+  const std::string path = dir.file("out.dat");
+  platform::TextWriter writer;
+  ASSERT_TRUE(writer.open(path.c_str()));
+  EXPECT_TRUE(writer.is_open());
+  EXPECT_TRUE(writer.write("12\n"));
+  EXPECT_TRUE(writer.write("9998-9999\n\n"));
+  EXPECT_TRUE(writer.write(""));
+  EXPECT_TRUE(writer.close());
+  EXPECT_FALSE(writer.is_open());
+  EXPECT_EQ(read_file(path), "12\r\n9998-9999\r\n\r\n");
+}
+
+TEST(TextWriter, EmptiesAnExistingFileInPlace) {
+  TempDir dir;
+  const std::string path = dir.file("out.dat");
+  write_file(path, std::string(5000, 'z'));
+  struct stat before, after;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  platform::TextWriter writer;
+  ASSERT_TRUE(writer.open(path.c_str()));
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, 0);  // emptied at open, before anything is written
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(writer.write("1\n"));
+  EXPECT_TRUE(writer.close());
+  EXPECT_EQ(read_file(path), "1\r\n");
+}
+
+TEST(TextWriter, FailuresAreReported) {
+  TempDir dir;
+  platform::TextWriter writer;
+  // Names that cannot be opened for writing.
+  for (const std::string& path : {dir.file("missing/out.dat"), dir.path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(writer.open(path.c_str()));
+    EXPECT_FALSE(writer.is_open());
+  }
+  // A full device: a short file fails at the close, a long one already while writing.
+  ASSERT_TRUE(writer.open("/dev/full"));
+  EXPECT_TRUE(writer.write("1\n"));
+  EXPECT_FALSE(writer.close());
+  ASSERT_TRUE(writer.open("/dev/full"));
+  bool failed = false;
+  for (int i = 0; i < 100000 && !failed; ++i) failed = !writer.write("1234-1299\n");
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(writer.close());
+}
+
+TEST(Dos, FindfirstTestsExistence) {
+  TempDir dir;
+  write_file(dir.file("there"), "");
+  EXPECT_EQ(platform::findfirst(dir.file("there").c_str()), 0);
+  EXPECT_EQ(platform::findfirst(dir.path().c_str()), 0);
+  EXPECT_EQ(platform::findfirst(dir.file("missing").c_str()), -1);
+}
+
+TEST(Dos, ProgramPathIsTheRunningExecutable) {
+  const std::string path = platform::program_path();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(std::filesystem::path(path).filename(), "selkora_tests");
+}
+
+}  // namespace

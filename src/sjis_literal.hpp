@@ -21,7 +21,9 @@ inline constexpr Entry kTable[] = {
 #include "sjis_table.inc"
 };
 
-consteval std::uint16_t lookup(char32_t cp) {
+// constexpr, not consteval: clang 14 rejects a consteval call on the
+// constructor's own variables; it still runs only while compiling.
+constexpr std::uint16_t lookup(char32_t cp) {
   std::size_t lo = 0, hi = sizeof kTable / sizeof kTable[0];
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
