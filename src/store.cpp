@@ -1,1 +1,47 @@
-// placeholder
+// The message list store: the globals and the one line block.
+#include "src/store.hpp"
+
+#include <cstring>
+
+#include "platform/console.hpp"
+#include "src/sjis_literal.hpp"
+
+namespace selkora {
+
+std::int16_t lmax = kMaxLines;
+std::int16_t readline = 0;
+char* linebuf[kMaxLines + 1];
+std::int16_t linenumber[kMaxLines + 1];
+std::int16_t linestatus[kMaxLines];
+
+namespace {
+// The block of the current allocation. A run allocates once; tests allocate
+// again and again, and the previous block is given back then.
+void* line_block = nullptr;
+}  // namespace
+
+std::int16_t hstrlen(const char* src) { return static_cast<std::int16_t>(std::strlen(src)); }
+
+char* hstrcpy(char* dest, const char* src) {
+  std::memcpy(dest, src, static_cast<std::size_t>(hstrlen(src)) + 1);
+  return dest;
+}
+
+void clear_marks() {
+  for (auto& mark : linestatus) mark = 0;
+}
+
+void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t)) {
+  void* block = calloc_fn(static_cast<std::size_t>(lmax) + 1, kSlotSize);
+  if (block == nullptr) {
+    platform::out_printf("\nERROR: メモリを確保できません。\n"_sj);
+    platform::dos_exit(255);
+  }
+  std::free(line_block);
+  line_block = block;
+  linebuf[0] = static_cast<char*>(block);
+  for (int i = 1; i <= lmax; ++i) linebuf[i] = linebuf[i - 1] + kSlotSize;
+  for (int i = lmax + 1; i <= kMaxLines; ++i) linebuf[i] = nullptr;
+}
+
+}  // namespace selkora

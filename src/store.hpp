@@ -27,8 +27,10 @@ char* hstrcpy(char* dest, const char* src);
 // Clears all 1500 marks.
 void clear_marks();
 // Allocates (lmax + 1) zero-filled slots in one block through calloc_fn and
-// points linebuf[0 .. lmax] at them. On failure prints the memory error and
-// ends the program with status 255.
+// points linebuf[0 .. lmax] at them (the entries above lmax are null). On
+// failure prints the memory error and ends the program with status 255. An
+// earlier block is given back to std::free, so calloc_fn must return memory
+// that free() accepts.
 void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t) = std::calloc);
 
 }  // namespace selkora
