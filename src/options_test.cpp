@@ -1,1 +1,268 @@
-// placeholder
+#include "src/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.hpp"
+#include "tests/support.hpp"
+
+namespace selkora {
+namespace {
+
+using testing::exit_status;
+using testing::TempDir;
+using testing::write_file;
+
+// The flags a case expects; the file names are checked separately.
+struct Flags {
+  int all = 0, smem = 0, p_and_f = 0, waku = 1;
+  bool operator==(const Flags&) const = default;
+};
+
+Flags flags_of(const Options& o) { return {o.mode_all, o.mode_smem, o.mode_p_and_f, o.mode_waku}; }
+
+std::ostream& operator<<(std::ostream& os, const Flags& f) {
+  return os << "{all " << f.all << ", smem " << f.smem << ", p " << f.p_and_f << ", waku " << f.waku
+            << "}";
+}
+
+TEST(Options, ConfigFileNameReplacesTheExtensionOfTheFileName) {
+  const std::string deep(300, 'd');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/usr/local/bin/selkora", "/usr/local/bin/selkora.CFG"},
+      {"C:/BIN/LIST.EXE", "C:/BIN/LIST.CFG"},
+      {"/opt/selkora-2.0/bin/selkora", "/opt/selkora-2.0/bin/selkora.CFG"},  // a folder's "."
+      {"/x/sel.tar.gz", "/x/sel.tar.CFG"},                                   // the last "."
+      {"/x/.selkora", "/x/.CFG"},
+      {"selkora", "selkora.CFG"},
+      {"", ".CFG"},
+      {"/" + deep + "/selkora.bin", "/" + deep + "/selkora.CFG"},  // no length limit
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(config_file_name(path), expected) << path;
+}
+
+struct ConfigCase {
+  const char* name;
+  std::string file;
+  Flags flags;                         // when the file is accepted
+  std::optional<std::string> message;  // the error, status 255
+};
+
+TEST(Options, ConfigurationLines) {
+  const std::string invalid = "\nERROR: 設定ファイルオプション %s が不正です。\n"_sj;
+  const std::string refused = "\nERROR: オプション %s は設定ファイルでは指定できません。\n"_sj;
+  auto with = [](std::string format, const std::string& word) {
+    return format.replace(format.find("%s"), 2, word);
+  };
+  const std::string comment80 = ";" + std::string(79, 'c');
+  const std::vector<ConfigCase> cases = {
+      // The option words, either case, "-" for "/"; the later line wins.
+      {"lower case", "/s\n", {.smem = 1}, {}},
+      {"every mode", "/S\n/p\n-W-\n", {.smem = 1, .p_and_f = 1, .waku = 0}, {}},
+      {"later wins", "/S\n-s-\n/W-\n/w\n", {}, {}},
+      {"crlf lines", "/P\r\n/W-\r\n", {.p_and_f = 1, .waku = 0}, {}},
+      // A word ends at a blank, a tab or ";"; what follows is a comment.
+      {"comment after word", "/P ; advance\n", {.p_and_f = 1}, {}},
+      {"semicolon after word", "/P;advance\n/w-\tno frame\n", {.p_and_f = 1, .waku = 0}, {}},
+      // Empty words are skipped: empty and comment lines, blanks before a word.
+      {"skipped lines", "\n; only a comment\n   /P\n\t/S\n", {}, {}},
+      // The last line without a newline is a word as a whole.
+      {"last line without newline", "/S\n/W-", {.smem = 1, .waku = 0}, {}},
+      // A long comment is read in 80-byte pieces; the second is a line of its own.
+      {"long comment, word after", comment80 + "more words\n", {}, with(invalid, "more")},
+      {"long comment, blank after", comment80 + " more words\n/P\n", {.p_and_f = 1}, {}},
+      {"long bare word", std::string(85, 'x') + "\n", {}, with(invalid, std::string(80, 'x'))},
+      // Invalid words are reported as written.
+      {"bare letter", "P\n", {}, with(invalid, "P")},
+      {"minus kept", "-x\n", {}, with(invalid, "-x")},
+      {"slash alone", "/\n", {}, with(invalid, "/")},
+      {"minus alone", "-\n", {}, with(invalid, "-")},
+      {"extra characters", "/PP\n", {}, with(invalid, "/PP")},
+      // /A and /? are command-line options only.
+      {"read-all refused", "/a\n", {}, with(refused, "/a")},
+      {"usage refused", "-?\n", {}, with(refused, "-?")},
+      // The first error ends the program.
+      {"first error", "/P\n/Q\n/A\n", {}, with(invalid, "/Q")},
+      {"empty file", "", {}, {}},
+  };
+  for (const ConfigCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::HeadlessConsole console;
+    Options options;
+    platform::TextReader reader;
+    reader.open_memory(c.file);
+    int status = exit_status([&] { parse_config(options, reader, "sel.CFG"); });
+    if (c.message) {
+      EXPECT_EQ(status, 255);
+      EXPECT_EQ(console.out(), *c.message);
+    } else {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(console.out(), "");
+      EXPECT_EQ(flags_of(options), c.flags);
+    }
+  }
+}
+
+TEST(Options, ConfigurationFileMissingPresentOrUnreadable) {
+  TempDir dir;
+  const std::string missing = dir.file("missing.CFG");
+  const std::string present = dir.file("present.CFG");
+  write_file(present, "/S\n");
+  struct Case {
+    std::string fn_cfg;
+    int status;
+    std::string out_format;  // %s is the name
+    Flags flags;
+  };
+  const std::vector<Case> cases = {
+      // A missing file is no error.
+      {missing, -1, "\n設定ファイル %s がありません。\n"_sj, {}},
+      {present, -1, "設定ファイル %s を参照します。\n"_sj, {.smem = 1}},
+      // A directory of that name passes the existence test and opens, but
+      // cannot be read: its options must not be lost unseen.
+      {dir.path(),
+       255,
+       "設定ファイル %s を参照します。\n"_sj
+       "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn_cfg);
+    platform::HeadlessConsole console;
+    Options options;
+    EXPECT_EQ(exit_status([&] { read_config(options, c.fn_cfg.c_str()); }), c.status);
+    std::string expected = c.out_format;
+    for (std::size_t at; (at = expected.find("%s")) != std::string::npos;)
+      expected.replace(at, 2, c.fn_cfg);
+    EXPECT_EQ(console.out(), expected);
+    if (c.status == -1) {
+      EXPECT_EQ(flags_of(options), c.flags);
+    }
+  }
+}
+
+const char* const kUsage =
+    "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"
+    "ｵﾌﾟｼｮﾝ: /A  全読モード\n"
+    "        /S  省メモリモード(300行まで)\n"
+    "        /S- 通常メモリモード(1500行まで)(ﾃﾞﾌｫﾙﾄ)\n"
+    "        /P  マーク時カーソル進行する\n"
+    "        /P- マーク時カーソル進行しない(ﾃﾞﾌｫﾙﾄ)\n"
+    "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
+    "        /W- 画面枠無し\n"
+    "        /?  使用方\n"_sj;
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;       // -1: accepted
+  std::string out;  // everything printed
+  Flags flags = {};
+  std::string fn_r = "TMPLOG.$$$";
+  std::string fn_w = "TMP.DAT";
+};
+
+TEST(Options, CommandLine) {
+  auto with = [](std::string format, const std::string& word) {
+    return format.replace(format.find("%s"), 2, word);
+  };
+  const std::string bad_option = "\nERROR: コマンドラインオプション %s が不正です。\n"_sj;
+  const std::string bad_name = "\nERROR: コマンドラインパラメータ %s が不正です。\n"_sj;
+  const std::string long_option = "/" + std::string(255, 'S');
+  const std::string name255(255, 'n');
+  const std::string long_path = "/" + std::string(254, 'p') + "/x";
+  const std::vector<CommandCase> cases = {
+      {"none", {}, -1, ""},
+      // Names and options mixed: the names in order, every option where it stands.
+      {"names around an option",
+       {"in.log", "/P", "out.dat"},
+       -1,
+       "",
+       {.p_and_f = 1},
+       "in.log",
+       "out.dat"},
+      {"case and minus", {"-s-", "/s", "-w-", "/p", "-P-"}, -1, "", {.smem = 1, .waku = 0}},
+      {"read-all", {"/a", "/W-"}, -1, "", {.all = 1, .waku = 0}},
+      // A word with a further "/" is a path, not an option.
+      {"absolute path",
+       {"/home/user/log.txt", "/tmp/out"},
+       -1,
+       "",
+       {},
+       "/home/user/log.txt",
+       "/tmp/out"},
+      {"empty name", {""}, -1, "", {}, ""},
+      {"255-byte name", {name255}, -1, "", {}, name255},
+      {"third name", {"a", "b", "c"}, 255, with(bad_name, "c")},
+      // Invalid options are reported as typed.
+      {"unknown", {"/x"}, 255, with(bad_option, "/x")},
+      {"extra characters", {"-Sx"}, 255, with(bad_option, "-Sx")},
+      {"slash alone", {"/"}, 255, with(bad_option, "/")},
+      {"minus alone", {"-"}, 255, with(bad_option, "-")},
+      {"read-all has no negative", {"/A-"}, 255, with(bad_option, "/A-")},
+      // The first of an error and /? decides.
+      {"error before usage", {"/x", "/?"}, 255, with(bad_option, "/x")},
+      {"usage before error", {"-?", "/x"}, 1, kUsage},
+      {"third name before usage", {"a", "b", "c", "/?"}, 255, with(bad_name, "c")},
+      // Arguments over 255 bytes are refused by their kind.
+      {"long option", {long_option}, 255, with(bad_option, long_option)},
+      {"long name", {name255 + "n"}, 255, with(bad_name, name255 + "n")},
+      {"long path", {long_path}, 255, with(bad_name, long_path)},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::HeadlessConsole console;
+    std::vector<std::string> storage = {"selkora"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    Options options;
+    EXPECT_EQ(exit_status([&] {
+                read_command_line(options, static_cast<int>(storage.size()), argv.data());
+              }),
+              c.status);
+    EXPECT_EQ(console.out(), c.out);
+    if (c.status == -1) {
+      EXPECT_EQ(flags_of(options), c.flags);
+      EXPECT_EQ(options.fn_r, c.fn_r);
+      EXPECT_EQ(options.fn_w, c.fn_w);
+      EXPECT_EQ(options.inputfile, c.fn_r == "TMPLOG.$$$" ? 0 : 1);
+      EXPECT_EQ(options.outputfile, c.fn_w == "TMP.DAT" ? 0 : 1);
+    }
+  }
+}
+
+TEST(Options, ModeLinesAndCapacity) {
+  struct Case {
+    Flags flags;
+    std::string out;
+    int capacity;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", 1500},
+      {{.smem = 1}, "省メモリモード\n"_sj, 300},
+      {{.p_and_f = 1, .waku = 0}, "マーク時カーソル進行モード\n枠無しモード\n"_sj, 1500},
+      // Read-all reports nothing after its own line.
+      {{.all = 1, .p_and_f = 1, .waku = 0}, "全読モード\n"_sj, 1500},
+      {{.all = 1, .smem = 1}, "省メモリモード\n全読モード\n"_sj, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.flags);
+    platform::HeadlessConsole console;
+    Options options;
+    options.mode_all = static_cast<std::int16_t>(c.flags.all);
+    options.mode_smem = static_cast<std::int16_t>(c.flags.smem);
+    options.mode_p_and_f = static_cast<std::int16_t>(c.flags.p_and_f);
+    options.mode_waku = static_cast<std::int16_t>(c.flags.waku);
+    report_modes(options);
+    EXPECT_EQ(console.out(), c.out);
+    EXPECT_EQ(capacity(options), c.capacity);
+  }
+}
+
+}  // namespace
+}  // namespace selkora
