@@ -1,0 +1,36 @@
+// Loading the input file into the message list: the message-line rule, the
+// over-capacity question, the wrap of the numbering, the newlines and the
+// double-byte edge guard of the list rows.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.hpp"
+
+namespace selkora {
+
+// fgets size of an input read: pieces of at most 80 bytes.
+inline constexpr int kInputPiece = 81;
+
+// The message-line rule on a piece of `length` bytes as read: at least five
+// bytes, the fifth a blank, the first five read as atol does (kept in 16
+// bits) giving 1 to 9999. Sets *number then; false for any other piece.
+bool is_message_line(const char* piece, int length, std::int16_t* number);
+// Opens fn_r and loads it (load_from). Ends the program with the read error
+// (status 255) when it cannot be opened.
+void load_file(const char* fn_r);
+// Prints the reading notice for fn_r, stores the message lines of an open
+// input and sets readline. Ends the program (255) on a read error, when no
+// line is found, and when the over-capacity question is not answered Y.
+void load_from(platform::TextReader& fp_r, const char* fn_r);
+// Adds 10000 on one side of the first wrap of the numbering (a jump of more
+// than 5000 either way).
+void normalise_wrap();
+// Drops the newline at the end of each stored line.
+void cut_newlines();
+// Blanks positions win_width - 2 and win_width - 1 of every line whose byte
+// at win_width - 2 is a Shift-JIS lead byte, so no row shows half a
+// character. A width outside 2..80 changes nothing.
+void edge_guard(std::int16_t win_width);
+
+}  // namespace selkora
