@@ -1,1 +1,168 @@
-// placeholder
+#include "src/output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.hpp"
+#include "src/screen.hpp"
+#include "src/store.hpp"
+#include "tests/support.hpp"
+
+namespace selkora {
+namespace {
+
+using testing::exit_status;
+using testing::read_file;
+using testing::TempDir;
+
+std::string with_name(std::string format, const std::string& name) {
+  return format.replace(format.find("%s"), 2, name);
+}
+
+std::string output_notice(const std::string& name) {
+  return with_name("\nファイル %s に出力します。\n"_sj, name);
+}
+
+std::string write_error(const std::string& name) {
+  return with_name("\nERROR: ファイル %s に書き込めません。\n"_sj, name);
+}
+
+// The records joined with a line end each.
+std::string joined(const std::vector<std::string>& records, const char* end) {
+  std::string s;
+  for (const std::string& r : records) s += r + end;
+  return s;
+}
+
+// A store of one line per number (as normalised), the given lines marked.
+void store_numbers(const std::vector<std::int16_t>& numbers, const std::vector<int>& marked = {}) {
+  std::vector<testing::Line> lines;
+  for (std::int16_t n : numbers) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%4d text of %d", n % 10000, n);
+    lines.push_back({n, text});
+  }
+  testing::load_store(lines);
+  for (int i : marked) linestatus[i] = 1;
+}
+
+TEST(Output, SortFunctionOrdersAscending) {
+  std::int16_t a = 10001, b = 9999, c = 9999;
+  EXPECT_GT(sort_function(&a, &b), 0);
+  EXPECT_LT(sort_function(&b, &a), 0);
+  EXPECT_EQ(sort_function(&b, &c), 0);
+}
+
+TEST(Output, AllmodeWritesRangesToStandardOutputAndTheFile) {
+  struct Case {
+    std::vector<std::int16_t> numbers;  // normalised, in list order
+    std::vector<std::string> records;
+  };
+  const std::vector<Case> cases = {
+      {{150, 3, 1, 50, 151, 2}, {"1-50", "150-151"}},
+      {{5, 5, 6}, {"5", "5-6"}},
+      {{5, 6, 6, 7}, {"5-7"}},
+      {{10, 110}, {"10", "110"}},
+      {{10, 109}, {"10-109"}},
+      {{42}, {"42"}},
+      // After a wrap: 9990, 9995, 1, 3 as loaded.
+      {{9990, 9995, 10001, 10003}, {"9990-9995", "1-3"}},
+      // The drop past the wrap ends a range even within 100.
+      {{9950, 9999, 10001}, {"9950-9999", "1"}},
+  };
+  TempDir dir;
+  const std::string fn_w = dir.file("TMP.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.numbers));
+    // Marks play no part.
+    store_numbers(c.numbers, {0});
+    platform::HeadlessConsole console;
+    platform::TextWriter fp_w;
+    EXPECT_EQ(exit_status([&] { allmode(fp_w, fn_w.c_str()); }), 0);
+    EXPECT_EQ(console.out(), output_notice(fn_w) + joined(c.records, "\n"));
+    EXPECT_EQ(read_file(fn_w), joined(c.records, "\r\n"));
+  }
+}
+
+TEST(Output, AllmodeWriteFailures) {
+  TempDir dir;
+  store_numbers({1, 2, 300});
+  const std::string records = "1-2\n300\n";
+  struct Case {
+    std::string fn_w;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      // Cannot be opened: nothing else is printed.
+      {dir.file("missing/TMP.DAT"), write_error(dir.file("missing/TMP.DAT"))},
+      {dir.path(), write_error(dir.path())},
+      // Opened, but the records do not reach the disk: no success is claimed.
+      {"/dev/full", output_notice("/dev/full") + records + write_error("/dev/full")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn_w);
+    platform::HeadlessConsole console;
+    platform::TextWriter fp_w;
+    EXPECT_EQ(exit_status([&] { allmode(fp_w, c.fn_w.c_str()); }), 255);
+    EXPECT_EQ(console.out(), c.out);
+  }
+}
+
+TEST(Output, PicklistEchoesInListOrderAndWritesSortedNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::int16_t> numbers;  // normalised, in list order
+    std::vector<int> marked;
+    std::vector<std::string> records;
+  };
+  const std::vector<Case> cases = {
+      {"nothing marked", {1, 2, 3}, {}, {}},
+      {"some marked", {1, 2, 3, 4}, {3, 1}, {"2", "4"}},
+      // Numbers after the wrap come last, without their 10000.
+      {"wrap", {9998, 9999, 10001, 10002}, {0, 1, 2, 3}, {"9998", "9999", "1", "2"}},
+      // A descending list echoes descending; the file is ascending.
+      {"descending", {10002, 10001, 9999, 30, 7}, {0, 1, 2, 3, 4}, {"7", "30", "9999", "1", "2"}},
+      {"duplicates", {5, 7, 5}, {0, 1, 2}, {"5", "5", "7"}},
+  };
+  TempDir dir;
+  const std::string fn_w = dir.file("TMP.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_numbers(c.numbers, c.marked);
+    std::string echo;
+    for (int i = 0; i < readline; ++i)
+      if (linestatus[i] == 1) echo += std::string(linebuf[i]) + "\n";
+    testing::write_file(fn_w, "old contents\r\n");
+    platform::HeadlessConsole console;
+    platform::TextWriter fp_w;
+    EXPECT_EQ(picklist(fp_w, fn_w.c_str()), 0);
+    EXPECT_EQ(console.out(), echo + output_notice(fn_w));
+    EXPECT_EQ(read_file(fn_w), joined(c.records, "\r\n"));
+  }
+}
+
+TEST(Output, PicklistWriteFailures) {
+  TempDir dir;
+  store_numbers({1, 2}, {1});
+  const std::string echo = "   2 text of 2\n";
+  struct Case {
+    std::string fn_w;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {dir.file("missing/TMP.DAT"), echo + write_error(dir.file("missing/TMP.DAT"))},
+      {"/dev/full", echo + output_notice("/dev/full") + write_error("/dev/full")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn_w);
+    platform::HeadlessConsole console;
+    platform::TextWriter fp_w;
+    EXPECT_EQ(exit_status([&] { picklist(fp_w, c.fn_w.c_str()); }), 255);
+    EXPECT_EQ(console.out(), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace selkora
