@@ -3,7 +3,8 @@
 //
 //   selkora_probe keys [LOG]   a frame, a reverse row and the cursor hidden;
 //                              shows every key (pc98key, hex) and appends it
-//                              to LOG (default keys.log); ends on 'q'
+//                              to LOG (default keys.log); ends on 'q';
+//                              its pid goes to probe.pid
 //   selkora_probe cursor       the cursor shown at column 5, row 3; ends on a key
 //   selkora_probe question     "Go on? (Y/N)" on stdout, one getch() outside
 //                              the list screen, then "key XX" on stdout
@@ -12,6 +13,8 @@
 //   selkora_probe exit255      the screen, then dos_exit(255)
 //
 // Coordinates: window-relative, as the console calls take them.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +52,11 @@ int keys(const char* log_path) {
   draw_frame(" probe keys");
   std::FILE* log = std::fopen(log_path, "a");
   if (log == nullptr) platform::dos_exit(2);
+  // For the tests that signal the probe itself when a shell runs it.
+  if (std::FILE* pid = std::fopen("probe.pid", "w")) {
+    std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
+    std::fclose(pid);
+  }
   for (int n = 1;; ++n) {
     platform::gotoxy(1, 7);
     platform::cputs("ready");

@@ -490,6 +490,10 @@ void Tmux::resize(int width, int height) {
       {"resize-window", "-t", kSession, "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
+std::string Tmux::pane_tty() {
+  return read_command_output(tmux({"display-message", "-p", "-t", kSession, "#{pane_tty}"}));
+}
+
 std::string Tmux::stdout_bytes() { return slurp(run_file("stdout")); }
 std::string Tmux::stderr_bytes() { return slurp(run_file("stderr")); }
 

@@ -120,6 +120,8 @@ class Tmux {
   void kill(int sig);
   // Resizes the window (and the pane).
   void resize(int width, int height);
+  // The pane's terminal device (/dev/pts/N), to change its mode from outside.
+  std::string pane_tty();
 
   // Standard output (when sent to a file) and standard error, as bytes.
   std::string stdout_bytes();
