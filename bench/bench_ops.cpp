@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       console.type(std::string(s.typed) + "\r ");
       return time_ms(selkora::find);
     });
-    std::printf("  %-27s %8.3f\n", s.name, ms);
+    std::printf("  %-23s %8.3f\n", s.name, ms);
   }
   return 0;
 }
