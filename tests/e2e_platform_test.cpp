@@ -70,6 +70,15 @@ TEST(PlatformE2E, ListScreenIsDrawnAndGivenBackOnANormalEnd) {
   EXPECT_EQ(cells[4][1].fg, -1) << "white is the terminal's default colour";
   EXPECT_FALSE(cells[4][13].reverse) << "the reverse row ends with its text";
   EXPECT_FALSE(cells[0][0].reverse);
+  // 0x20E reverse yellow, then 0x202 reverse green; two columns a kanji.
+  EXPECT_EQ(rows[5], "漢字 green 日本語");
+  EXPECT_EQ(cells[5][0].text, "漢");
+  EXPECT_EQ(cells[5][1].text, "");
+  EXPECT_TRUE(cells[5][0].reverse);
+  EXPECT_EQ(cells[5][0].fg, 3) << "yellow";
+  EXPECT_TRUE(cells[5][5].reverse);
+  EXPECT_EQ(cells[5][5].fg, 2) << "green";
+  EXPECT_FALSE(cells[5][17].reverse);
 
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
@@ -174,16 +183,17 @@ TEST(PlatformE2E, ContinueSetsTheModeAgainAndRepaints) {
 TEST(PlatformE2E, ResizeIsNoKeyAndTheScreenIsPaintedAgain) {
   Tmux t(Command(kProbe, {"keys"}));
   ASSERT_TRUE(t.wait_for("ready"));
-  for (auto [w, h] : {std::pair{40, 10}, std::pair{15, 3}, std::pair{120, 40}, std::pair{80, 25}}) {
+  for (auto [w, h] : {std::pair{40, 10}, std::pair{16, 8}, std::pair{120, 40}, std::pair{80, 25}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     t.resize(w, h);
-    // The model keeps its 80 x 25; a narrower pane shows its left part.
-    std::string top = w >= 20 ? "┌──────────────────┐" : "┌──────────────";
-    ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& r) { return r[0] == top; },
-                           "the frame's top row"));
-    if (h > 4) {
-      EXPECT_TRUE(t.wait_for("reverse row"));
-    }
+    // The model keeps its 80 x 25; a narrower pane shows its left part, and
+    // a kanji cut by the edge leaves a blank.
+    bool narrow = w < 20;
+    std::string top = narrow ? "┌───────────────" : "┌──────────────────┐";
+    std::string kanji = narrow ? "漢字 green 日本" : "漢字 green 日本語";
+    ASSERT_TRUE(
+        t.wait_for([&](const std::vector<std::string>& r) { return r[0] == top && r[5] == kanji; },
+                   "the frame and the row of kanji"));
   }
   t.send_keys({"Down"});
   ASSERT_TRUE(key_shown(t, 1));

@@ -1,7 +1,8 @@
 // selkora_probe: a small console program that drives the platform layer in
 // a real terminal, for the end-to-end tests of the platform alone.
 //
-//   selkora_probe keys [LOG]   a frame, a reverse row and the cursor hidden;
+//   selkora_probe keys [LOG]   a frame, a reverse row, a row of Japanese in
+//                              reverse yellow and green, the cursor hidden;
 //                              shows every key (pc98key, hex) and appends it
 //                              to LOG (default keys.log); ends on 'q';
 //                              its pid goes to probe.pid
@@ -45,6 +46,11 @@ void draw_frame(const char* title) {
   platform::gotoxy(1, 5);
   platform::textattr(0x20F);
   platform::cputs(" reverse row ");
+  platform::gotoxy(1, 6);
+  platform::textattr(0x20E);
+  platform::cputs("漢字"_sj);
+  platform::textattr(0x202);
+  platform::cputs(" green 日本語"_sj);
   platform::normvideo();
 }
 
