@@ -191,10 +191,10 @@ constexpr Rendition kRenditions[] = {
     {0x400, A_UNDERLINE},
 };
 
-int monotonic_ms() {
+long long monotonic_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Keeps only what is safe in a one-line ASCII message.
@@ -326,11 +326,11 @@ class TerminalDevice final : public Device {
 
   int read_byte(int timeout_ms) override {
     require_terminal();
-    int deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : 0;
+    long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : 0;
     for (;;) {
       handle_events();
       int wait = -1;
-      if (timeout_ms >= 0) wait = std::max(0, deadline - monotonic_ms());
+      if (timeout_ms >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
       pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {g_event_pipe[0], POLLIN, 0}};
       int n = poll(fds, g_event_pipe[0] >= 0 ? 2 : 1, wait);
       if (n < 0) {
