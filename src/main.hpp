@@ -1,6 +1,9 @@
 // The program: start-up, loading, the list screen's key loop and the ends.
 #pragma once
 
+#include "platform/console.hpp"
+#include "src/options.hpp"
+
 namespace selkora {
 
 // Runs selkora on its command line; returns the exit status (failures end
@@ -9,5 +12,9 @@ int selkora_main(int argc, char** argv);
 // selkora_main with the configuration file fn_cfg in place of the one beside
 // the program.
 int selkora_run(int argc, char** argv, const char* fn_cfg);
+// Sets up the list screen on the loaded store and runs the key loop. Returns
+// the status of the orderly end (ESC, Q, RETURN: the pick list file); ends
+// the program on Ctrl-C (255) and on a confirmed read-all.
+int run_list(const Options& options, platform::TextWriter& fp_w);
 
 }  // namespace selkora

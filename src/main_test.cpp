@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/headless.hpp"
+#include "src/ops.hpp"
+#include "src/output.hpp"
+#include "src/screen.hpp"
 #include "src/store.hpp"
 #include "tests/support.hpp"
 
@@ -150,6 +156,264 @@ TEST_F(StartUp, OrderOfTheStepsAndTheirErrors) {
     // Only the read-all end writes the output file.
     EXPECT_EQ(::access(out.c_str(), F_OK) == 0, c.status == 0);
   }
+}
+
+// ---- the list screen and its key loop ---------------------------------------
+
+// The state a run of the key loop leaves: the view, the marks and the screen.
+struct ListState {
+  std::int16_t displine, cursor_line, cursor_position;
+  std::vector<std::int16_t> marks;
+  std::vector<platform::Cell> cells;
+  bool cursor_visible;
+
+  static ListState take(const platform::ScreenModel& m) {
+    ListState s{selkora::displine, selkora::cursor_line, selkora::cursor_position, {}, {},
+                m.cursor_visible()};
+    s.marks.assign(linestatus, linestatus + readline);
+    for (int r = 1; r <= m.rows(); ++r)
+      for (int c = 1; c <= m.columns(); ++c) s.cells.push_back(m.cell(c, r));
+    return s;
+  }
+  bool operator==(const ListState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ListState& s) {
+  int marked = 0;
+  for (auto m : s.marks) marked += m;
+  return os << "{displine " << s.displine << ", cursor_line " << s.cursor_line
+            << ", cursor_position " << s.cursor_position << ", " << marked << " marked}";
+}
+
+class KeyLoop : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const std::string fn_w = dir.file("TMP.DAT");
+  Options options;
+  const std::vector<testing::Line> lines = testing::numbered_lines(100);
+
+  KeyLoop() { options.fn_w = fn_w; }
+
+  // Runs the key loop on the keys until the script runs out while the list
+  // is still shown; the state it was in then.
+  ListState run_until_keys_end(const std::string& keys) {
+    platform::HeadlessConsole console;
+    testing::load_store(lines);
+    console.type(keys);
+    platform::TextWriter fp_w;
+    try {
+      run_list(options, fp_w);
+      ADD_FAILURE() << "the loop ended";
+    } catch (const platform::HeadlessConsole::ScriptExhausted&) {
+    } catch (const platform::ProgramExit& e) {
+      ADD_FAILURE() << "the program ended with " << e.status;
+    }
+    return ListState::take(console.model());
+  }
+
+  // Runs the loop to its end; the status, standard output and the model.
+  struct End {
+    int status;
+    std::string out;
+    ListState state;
+    int shells;
+  };
+  End run_to_end(const std::string& keys, bool pause_after = false) {
+    platform::HeadlessConsole console;
+    testing::load_store(lines);
+    console.type(keys);
+    if (pause_after) console.pause();
+    platform::TextWriter fp_w;
+    int status = exit_status([&] { status_returned = run_list(options, fp_w); });
+    if (status == -1) status = status_returned;
+    return {status, console.out(), ListState::take(console.model()), console.shells()};
+  }
+  int status_returned = -1;
+};
+
+// The state after set-up, then `before` called directly and `operation`
+// called directly with the dialog keys typed.
+ListState direct(const std::vector<testing::Line>& lines, bool framed, void (*before)(),
+                 const std::function<void()>& operation, const std::string& dialog_keys) {
+  platform::HeadlessConsole console;
+  testing::load_store(lines);
+  testing::show_list(framed);
+  before();
+  console.type(dialog_keys);
+  operation();
+  return ListState::take(console.model());
+}
+
+// A page down, ten lines further, and the line there marked.
+constexpr const char* kPrefixKeys = "cxxxxxxxxxx ";
+void prefix() {
+  rollup();
+  for (int i = 0; i < 10; ++i) forward();
+  pick(0);
+}
+
+TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
+  platform::TextWriter unused;
+  enum Effect { kChanges, kNothing, kRedraws };  // against the state before the key
+  struct Case {
+    const char* name;
+    std::string key;
+    std::function<void()> operation;
+    Effect effect = kChanges;
+    std::string dialog_keys = "";
+  };
+  const std::vector<Case> cases = {
+      {"Page Down", "\x1b[6~", rollup},
+      {"C", "c", rollup},
+      {"shifted C", "C", rollup},
+      {"right", "\x1b[C", rollup},
+      {"keypad 6", "6", rollup},
+      {"Page Up", "\x1b[5~", rolldown},
+      {"R", "r", rolldown},
+      {"left", "\x1b[D", rolldown},
+      {"keypad 4", "4", rolldown},
+      {"down", "\x1b[B", forward},
+      {"X", "x", forward},
+      {"keypad 2", "2", forward},
+      {"up", "\x1b[A", backward},
+      {"E", "e", backward},
+      {"keypad 8", "8", backward},
+      {"Z", "z", lineup},
+      {"W", "w", linedown},
+      {"T", "t", go_top},
+      {"B", "b", go_bottom},
+      {"SPACE", " ", [] { pick(0); }},
+      {"HOME/CLR clears", "\x1b[H", clear},
+      {"SHIFT HOME/CLR inverts", "\x1b[1;2H", reverse},
+      {"F", "f", find, kChanges, "line 2\rk"},
+      {"S", "s", sort, kChanges, "d"},
+      {"HELP", "\x1bOP", help, kRedraws, "k"},
+      {"A declined", "a", [&] { call_allmode(unused, fn_w.c_str()); }, kRedraws, "n"},
+      // Keys without an entry change nothing.
+      {"D", "d", [] {}, kNothing},
+      {"f.2", "\x1bOQ", [] {}, kNothing},
+      {"INS", "\x1b[2~", [] {}, kNothing},
+      {"DEL", "\x1b[3~", [] {}, kNothing},
+      {"digit 1", "1", [] {}, kNothing},
+      {"TAB", "\t", [] {}, kNothing},
+      {"BACKSPACE", "\x7f", [] {}, kNothing},
+  };
+  const ListState start = direct(
+      lines, true, prefix, [] {}, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ListState want = direct(lines, true, prefix, c.operation, c.dialog_keys);
+    EXPECT_EQ(run_until_keys_end(kPrefixKeys + c.key + c.dialog_keys), want);
+    if (c.effect == kChanges) {
+      EXPECT_NE(want, start);
+    } else {
+      EXPECT_EQ(want, start);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(fn_w));
+}
+
+TEST_F(KeyLoop, SpaceAdvancesWithModePAndF) {
+  options.mode_p_and_f = 1;
+  auto advancing_prefix = [] {
+    rollup();
+    for (int i = 0; i < 10; ++i) forward();
+    pick(1);
+  };
+  EXPECT_EQ(run_until_keys_end(kPrefixKeys + std::string(" ")),
+            direct(
+                lines, true, advancing_prefix, [] { pick(1); }, ""));
+}
+
+TEST_F(KeyLoop, OrderlyEndsWriteThePickList) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool pause;  // ESC must stand alone
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"ESC first", "\x1b", true, ""},
+      {"q first", "q", false, ""},
+      {"Q first", "Q", false, ""},
+      {"RETURN first", "\r", false, ""},
+      {"marks, then RETURN", " xx bb \r", false, "1\r\n3\r\n100\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End e = run_to_end(c.keys, c.pause);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(testing::read_file(fn_w), c.file);
+    std::string echo;
+    for (std::size_t i = 0; i + 2 < c.file.size(); i = c.file.find('\n', i) + 1) {
+      const int n = std::atoi(c.file.c_str() + i);
+      echo += std::string(linebuf[n - 1]) + "\n";
+    }
+    EXPECT_EQ(e.out, echo + with_name("\nファイル %s に出力します。\n"_sj, fn_w));
+    // The whole screen is back, cleared, with the cursor shown.
+    EXPECT_TRUE(e.state.cursor_visible);
+    EXPECT_TRUE(std::all_of(e.state.cells.begin(), e.state.cells.end(),
+                            [](const platform::Cell& cell) { return cell.ch == ' '; }));
+  }
+}
+
+TEST_F(KeyLoop, CtrlCEndsAtOnceAndLeavesTheOutputFileAlone) {
+  for (const std::string& keys : {std::string("\x03"), std::string(" x \x03 q")}) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    testing::write_file(fn_w, "old\r\n");
+    End e = run_to_end(keys);
+    EXPECT_EQ(e.status, 255);
+    EXPECT_EQ(e.out, "強制終了\n"_sj);
+    EXPECT_EQ(testing::read_file(fn_w), "old\r\n");
+    // Cleared, and the cursor left hidden as it was.
+    EXPECT_FALSE(e.state.cursor_visible);
+    EXPECT_TRUE(std::all_of(e.state.cells.begin(), e.state.cells.end(),
+                            [](const platform::Cell& cell) { return cell.ch == ' '; }));
+  }
+}
+
+TEST_F(KeyLoop, ShellComesBackToTheSameView) {
+  const std::string keys = "cxxx xx \x1b[1;2H";
+  for (int waku : {1, 0}) {
+    SCOPED_TRACE(waku == 1 ? "framed" : "no frame");
+    options.mode_waku = static_cast<std::int16_t>(waku);
+    const ListState before = run_until_keys_end(keys);
+    platform::HeadlessConsole console;
+    testing::load_store(lines);
+    console.type(keys + "h");
+    platform::TextWriter fp_w;
+    EXPECT_THROW(run_list(options, fp_w), platform::HeadlessConsole::ScriptExhausted);
+    EXPECT_EQ(console.shells(), 1);
+    EXPECT_EQ(ListState::take(console.model()), before);
+    EXPECT_EQ(win_height, waku == 1 ? 23 : 25);
+    EXPECT_EQ(win_width, waku == 1 ? 78 : 80);
+  }
+}
+
+TEST_F(KeyLoop, ReadAllFromTheAKey) {
+  const std::vector<testing::Line> wrapped = {
+      {9990, "9990 a"}, {9995, "9995 b"}, {10001, "   1 c"}, {10003, "   3 d"}};
+  platform::HeadlessConsole console;
+  testing::load_store(wrapped);
+  linestatus[1] = 1;  // marks play no part
+  console.type("xay");
+  platform::TextWriter fp_w;
+  EXPECT_EQ(exit_status([&] { run_list(options, fp_w); }), 0);
+  EXPECT_EQ(console.out(),
+            with_name("\nファイル %s に出力します。\n"_sj, fn_w) + "9990-9995\n1-3\n");
+  EXPECT_EQ(testing::read_file(fn_w), "9990-9995\r\n1-3\r\n");
+  EXPECT_TRUE(console.model().cursor_visible());
+}
+
+TEST_F(StartUp, TheListFromInputFileToPickList) {
+  write_file(in, capture({9998, 9999, 1, 2}));
+  // Mark 1, 9999 and 9998 from the bottom up, then RETURN.
+  Ended r = run({in, out}, cfg, "be e e \r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner + no_cfg + reading(in) + "4行読み込みました。\n"_sj +
+                       "9998 12/19 subject 9998\n9999 12/19 subject 9999\n   1 12/19 subject 1\n" +
+                       output(out));
+  EXPECT_EQ(read_file(out), "9998\r\n9999\r\n1\r\n");
 }
 
 }  // namespace

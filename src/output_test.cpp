@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,58 @@ TEST(Output, PicklistWriteFailures) {
     platform::TextWriter fp_w;
     EXPECT_EQ(exit_status([&] { picklist(fp_w, c.fn_w.c_str()); }), 255);
     EXPECT_EQ(console.out(), c.out);
+  }
+}
+
+TEST(Output, CallAllmodeAsksInABoxOverTheList) {
+  TempDir dir;
+  const std::string fn_w = dir.file("TMP.DAT");
+  const std::vector<std::string> box = {
+      "┌───────────────────────────────────────────────────┐"_sj,
+      "│全部読むことにして終了します。よろしいですか？[Y/N]│"_sj,
+      "└───────────────────────────────────────────────────┘"_sj,
+  };
+  {
+    // While the key is awaited: the box at column 13, row 11 of the 78 x 23 window.
+    testing::ListScreen screen(testing::numbered_lines(30));
+    platform::TextWriter fp_w;
+    EXPECT_THROW(call_allmode(fp_w, fn_w.c_str()), platform::HeadlessConsole::ScriptExhausted);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(screen.text_at(13, 11 + row, 53), box[row]);
+    EXPECT_EQ(screen.text_at(1, 11, 12), "  11 line 10");  // the list left of the box stays
+    EXPECT_EQ(screen.text_at(1, 10, 14), "  10 line 9   ");
+  }
+  for (const char* key : {"n", "\x1b", "q"}) {
+    // Declined: the list as before, nothing written.
+    SCOPED_TRACE(::testing::PrintToString(key));
+    testing::ListScreen screen(testing::numbered_lines(30));
+    forward();
+    linestatus[4] = 1;
+    disp();
+    const auto before = screen.snapshot();
+    screen.console.type(key);
+    screen.console.pause();
+    platform::TextWriter fp_w;
+    call_allmode(fp_w, fn_w.c_str());
+    EXPECT_EQ(screen.changed_rows(before), std::vector<int>{});
+    EXPECT_TRUE(screen.shows_view());
+    EXPECT_EQ(cursor_line, 1);
+    EXPECT_FALSE(screen.model().cursor_visible());
+    EXPECT_FALSE(std::filesystem::exists(fn_w));
+  }
+  for (const char* key : {"y", "Y"}) {
+    // Confirmed: the screen given back, then the range list of every line.
+    SCOPED_TRACE(key);
+    testing::ListScreen screen(testing::numbered_lines(30));
+    linestatus[4] = 1;
+    screen.console.type(key);
+    platform::TextWriter fp_w;
+    EXPECT_EQ(exit_status([&] { call_allmode(fp_w, fn_w.c_str()); }), 0);
+    EXPECT_EQ(screen.console.out(), output_notice(fn_w) + "1-30\n");
+    EXPECT_EQ(read_file(fn_w), "1-30\r\n");
+    EXPECT_TRUE(screen.model().cursor_visible());
+    EXPECT_EQ(screen.model().window_top(), 1);
+    EXPECT_EQ(screen.model().window_right(), 80);
+    EXPECT_EQ(screen.model().row_text(12), std::string(80, ' '));
   }
 }
 
