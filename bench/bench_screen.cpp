@@ -140,15 +140,40 @@ int main(int argc, char** argv) {
   std::string input = std::string(dir) + "/capture.log";
   FILE* f = std::fopen(input.c_str(), "wb");
   if (!f) return 1;
+  // The rows the floor paints, so that both send the same text.
   for (int i = 0; i < 1500; ++i)
-    std::fprintf(f, "%4d 12/19 15:00 PCV%05d %s %d\r\n", i % 9999 + 1, i,
+    std::fprintf(f, "%4d 12/19 15:00 PCV%05d subject of message %d\r\n", i + 1, i, i);
+  std::fclose(f);
+  std::string japanese = std::string(dir) + "/japanese.log";
+  f = std::fopen(japanese.c_str(), "wb");
+  if (!f) return 1;
+  for (int i = 0; i < 1500; ++i)
+    std::fprintf(f, "%4d 12/19 15:00 PCV%05d %s %d\r\n", i + 1, i,
                  "増設メモリの相性について教えてください"_sj, i);
   std::fclose(f);
-  const int rounds = 5;
+  const int rounds = 9;
+  std::vector<double> floor_first, selkora_first;
+  std::size_t floor_frame_bytes = 0, page_bytes = 0, step_bytes = 0;
   for (int i = 0; i < rounds; ++i) {
-    report("floor", run({floor}, "X", "C"));
-    report("selkora", run({selkora, input, std::string(dir) + "/TMP.DAT"}, "X", "C"));
+    Run f = run({floor}, "X", "C");
+    Run s = run({selkora, input, std::string(dir) + "/TMP.DAT"}, "X", "C");
+    report("floor", f);
+    report("selkora", s);
+    floor_first.push_back(f.first.ms);
+    selkora_first.push_back(s.first.ms);
+    floor_frame_bytes = f.first.bytes;
+    page_bytes = std::max(page_bytes, median(s.pages).bytes);
+    step_bytes = std::max(step_bytes, median(s.steps).bytes);
   }
+  std::sort(floor_first.begin(), floor_first.end());
+  std::sort(selkora_first.begin(), selkora_first.end());
+  const double f_med = floor_first[rounds / 2], s_med = selkora_first[rounds / 2];
+  std::printf("median first frame: floor %.2f ms, selkora %.2f ms (%.2f x); step at most %zu B;"
+              " page at most %zu B (%.2f x the floor's frame)\n",
+              f_med, s_med, s_med / f_med, step_bytes, page_bytes,
+              static_cast<double>(page_bytes) / static_cast<double>(floor_frame_bytes));
+  // Japanese rows: three bytes a character on the wire where the floor's have one.
+  report("japanese", run({selkora, japanese, std::string(dir) + "/TMP.DAT"}, "X", "C"));
   std::string cleanup = std::string("rm -rf ") + dir;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -257,8 +257,11 @@ struct DisplayMap::Impl {
   }
 
   const Glyph& glyph(std::uint16_t ch) const {
-    if (glyphs.empty()) glyphs.resize(0x10000);
-    Glyph& g = glyphs[ch];
+    // A block of 256 codes per lead byte, made when one of them is first
+    // seen: a list screen touches a handful of blocks, not all 65536 codes.
+    auto& block = glyphs[ch >> 8];
+    if (!block) block = std::make_unique<Glyph[]>(256);
+    Glyph& g = block[ch & 0xFF];
     if (!g.known) {
       g.known = true;
       char32_t wc = decode(ch);
@@ -290,7 +293,7 @@ struct DisplayMap::Impl {
   Kind kind;
   Iconv from_cp932;
   Iconv to_codeset;
-  mutable std::vector<Glyph> glyphs;  // by cell code, filled as cells are seen
+  mutable std::unique_ptr<Glyph[]> glyphs[256];  // by cell code, filled as cells are seen
 };
 
 DisplayMap::DisplayMap(std::string_view codeset) : impl_(std::make_unique<Impl>(codeset)) {}
