@@ -117,10 +117,10 @@ Burst median(std::vector<Burst> v) {
 
 void report(const char* name, const Run& r) {
   Burst s = median(r.steps), p = median(r.pages);
-  std::printf("%-8s first frame %7.2f ms %6zu B | step %6.2f ms %5zu B | page %6.2f ms %5zu B |"
-              " ESC to exit %6.2f ms | peak %5ld kB\n",
-              name, r.first.ms, r.first.bytes, s.ms, s.bytes, p.ms, p.bytes, r.esc_ms,
-              r.max_rss_kb);
+  std::printf(
+      "%-8s first frame %7.2f ms %6zu B | step %6.2f ms %5zu B | page %6.2f ms %5zu B |"
+      " ESC to exit %6.2f ms | peak %5ld kB\n",
+      name, r.first.ms, r.first.bytes, s.ms, s.bytes, p.ms, p.bytes, r.esc_ms, r.max_rss_kb);
 }
 
 std::string beside_me(const char* name) {
@@ -168,10 +168,11 @@ int main(int argc, char** argv) {
   std::sort(floor_first.begin(), floor_first.end());
   std::sort(selkora_first.begin(), selkora_first.end());
   const double f_med = floor_first[rounds / 2], s_med = selkora_first[rounds / 2];
-  std::printf("median first frame: floor %.2f ms, selkora %.2f ms (%.2f x); step at most %zu B;"
-              " page at most %zu B (%.2f x the floor's frame)\n",
-              f_med, s_med, s_med / f_med, step_bytes, page_bytes,
-              static_cast<double>(page_bytes) / static_cast<double>(floor_frame_bytes));
+  std::printf(
+      "median first frame: floor %.2f ms, selkora %.2f ms (%.2f x); step at most %zu B;"
+      " page at most %zu B (%.2f x the floor's frame)\n",
+      f_med, s_med, s_med / f_med, step_bytes, page_bytes,
+      static_cast<double>(page_bytes) / static_cast<double>(floor_frame_bytes));
   // Japanese rows: three bytes a character on the wire where the floor's have one.
   report("japanese", run({selkora, japanese, std::string(dir) + "/TMP.DAT"}, "X", "C"));
   std::string cleanup = std::string("rm -rf ") + dir;
