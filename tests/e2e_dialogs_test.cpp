@@ -5,64 +5,30 @@
 // Coordinates: pane rows and columns from 0, as tmux reports them. The list
 // window's row 1 is pane row 1 and its column 1 is pane column 1, so a box
 // at window position (x, y) has its top-left corner at pane column x, row y.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/sjis_literal.hpp"
+#include "tests/e2e_sample.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
 namespace {
 
-const std::string kBinary = SELKORA_BINARY;
-
-using Cells = std::vector<std::vector<PaneCell>>;
-
-std::string sample() {
-  std::ifstream in(std::string(SELKORA_SOURCE_DIR) + "/examples/capture.log", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The sample's message numbers in file order, as their number fields read,
-// and after a descending sort (the numbers past the wrap count as larger).
-const std::vector<std::string> kOrder = {
-    "9986", "9987", "9988", "9989", "9990", "9991", "9992", "9993", "9994", "9995", "9996",
-    "9997", "9998", "9999", "1",    "2",    "3",    "4",    "5",    "6",    "7",    "8"};
+// The sample's message numbers after a descending sort (the numbers past
+// the wrap count as larger).
 const std::vector<std::string> kDescending = {
     "8",    "7",    "6",    "5",    "4",    "3",    "2",    "1",    "9999", "9998", "9997",
     "9996", "9995", "9994", "9993", "9992", "9991", "9990", "9989", "9988", "9987", "9986"};
 
-// A sample line as stored (the lines used here are short and kept whole).
-std::string stored(const std::string& head) {
-  const std::string all = sample();
-  std::size_t at = all.find("\r\n" + head);
-  if (at == std::string::npos) return "line " + head + " missing";
-  at += 2;
-  return all.substr(at, all.find("\r\n", at) - at);
-}
-
-std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
-
-// Standard output up to the list screen.
-std::string start_lines() {
-  return "Selkora 2.0\n" +
-         with_name("\n設定ファイル %s がありません。\n"_sj,
-                   std::filesystem::canonical(kBinary).string() + ".CFG") +
-         with_name("\nファイル %s から読み込みます。\n"_sj, "capture.log") +
-         "22行読み込みました。\n"_sj;
-}
-std::string output_notice() { return with_name("\nファイル %s に出力します。\n"_sj, "TMP.DAT"); }
-
-Command on_sample() {
-  return Command(kBinary, {"capture.log"}).file("capture.log", sample()).stdout_to_file();
+// The dialogs open over the framed list at its top: the lines of `order`
+// from the first, the cursor on index cursor, the lines in `marked` marked.
+using e2e::list_view;
+View list_view(int cursor, const std::set<std::string>& marked = {},
+               const std::vector<std::string>& order = kOrder) {
+  return list_view(kFramed, 0, cursor, marked, order);
 }
 
 std::string repeat(std::string_view s, int n) {
@@ -73,13 +39,6 @@ std::string repeat(std::string_view s, int n) {
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
 std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }
-
-std::string span(const Cells& cells, int row, int col, int width) {
-  std::string out;
-  for (int c = col; c < col + width && c < static_cast<int>(cells[row].size()); ++c)
-    out += cells[row][c].text;
-  return out;
-}
 
 // Waits until the pane shows `rows` one below the other from (col, row).
 ::testing::AssertionResult wait_box(Tmux& t, int col, int row, int width,
@@ -97,69 +56,6 @@ std::string span(const Cells& cells, int row, int col, int width) {
           rows[rows.size() / 2]);
   if (!ok)
     for (const std::string& r : got) ok << "\nshown: [" << r << "]";
-  return ok;
-}
-
-// What the list window shows: each row's number field ("" for a blank row)
-// and its style: 'c' the cursor row, 'm' marked, 'M' marked cursor row, '.'
-// plain.
-struct View {
-  std::vector<std::string> numbers;
-  std::string styles;
-  bool operator==(const View&) const = default;
-};
-
-std::string describe(const View& v) {
-  std::ostringstream out;
-  for (std::size_t i = 0; i < v.numbers.size(); ++i)
-    out << (v.numbers[i].empty() ? "-" : v.numbers[i]) << ":" << v.styles[i] << " ";
-  return out.str();
-}
-
-char style_of(const PaneCell& cell) {
-  if (!cell.reverse) return '.';
-  return cell.fg == -1 ? 'c' : cell.fg == 2 ? 'm' : cell.fg == 3 ? 'M' : '?';
-}
-
-View read_view(const Cells& cells) {
-  View v;
-  for (int row = 1; row <= 23; ++row) {
-    std::string field = span(cells, row, 1, 4);
-    field.erase(0, field.find_first_not_of(' '));
-    field.erase(field.find_last_not_of(' ') + 1);
-    v.numbers.push_back(field);
-    v.styles += style_of(cells[row][1]);
-  }
-  return v;
-}
-
-// The lines of `order` from the top, the cursor on index cursor, the lines
-// numbered in `marked` marked.
-View list_view(int cursor, const std::set<std::string>& marked = {},
-               const std::vector<std::string>& order = kOrder) {
-  View v;
-  for (int n = 0; n < 23; ++n) {
-    if (n >= static_cast<int>(order.size())) {
-      v.numbers.emplace_back();
-      v.styles += '.';
-      continue;
-    }
-    v.numbers.push_back(order[n]);
-    bool mark = marked.count(order[n]) != 0;
-    v.styles += n == cursor ? (mark ? 'M' : 'c') : (mark ? 'm' : '.');
-  }
-  return v;
-}
-
-::testing::AssertionResult wait_view(Tmux& t, const View& want) {
-  View got;
-  ::testing::AssertionResult ok = t.wait_for(
-      [&](const std::vector<std::string>&) {
-        got = read_view(t.cells());
-        return got == want;
-      },
-      "the view " + describe(want));
-  if (!ok) ok << "\nshown: " << describe(got);
   return ok;
 }
 
@@ -333,8 +229,7 @@ TEST(DialogE2E, ReadAllQuestion) {
     t.send_keys({c.key});
     if (c.ends) {
       ASSERT_EQ(t.exit_status(), 0);
-      EXPECT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate && s.cursor_visible; },
-                               "the normal screen with the cursor shown"));
+      EXPECT_TRUE(left_screen(t));
       EXPECT_EQ(t.read_file("TMP.DAT"), "9986-9999\r\n1-8\r\n");
       EXPECT_EQ(t.stdout_bytes(), start_lines() + output_notice() + "9986-9999\n1-8\n");
       continue;
