@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "src/screen.hpp"
 #include "src/sjis_literal.hpp"
@@ -13,7 +14,6 @@
 namespace selkora {
 
 using platform::cprintf;
-using platform::cputs;
 using platform::gotoxy;
 
 namespace {
@@ -41,11 +41,6 @@ const char* const kSortQuestion = "│昇順ソート[U]／降順ソート[D]？
 const char* const kSortWait = "│      少々お待ちを(･_･)/      │"_sj;
 const char* const kSortBottom = "└──────────────────────────────┘"_sj;
 
-void put_at(int x, int y, const char* s) {
-  gotoxy(x, y);
-  cputs(s);
-}
-
 // Folds a to z, byte by byte, whatever the byte before it was: the trail
 // byte of a double-byte character is folded too, in the search string and
 // the line copies alike.
@@ -66,6 +61,23 @@ void swap_lines(int a, int b) {
   linebuf[b] = tmpstr;
   linenumber[b] = tmpnumber;
   linestatus[b] = tmpstatus;
+}
+
+// Selection sort on the line numbers: pass i takes the first line from i on
+// whose number comes first by `before` and exchanges it with line i.
+template <typename Before>
+void selection_sort(Before before) {
+  for (int i = 0; i < readline - 1; ++i) {
+    std::int16_t bestnumber = linenumber[i];
+    int bestline = i;
+    for (int j = i + 1; j < readline; ++j) {
+      if (before(linenumber[j], bestnumber)) {
+        bestnumber = linenumber[j];
+        bestline = j;
+      }
+    }
+    if (before(bestnumber, linenumber[i])) swap_lines(i, bestline);
+  }
 }
 
 }  // namespace
@@ -103,11 +115,10 @@ void reverse() {
 
 void find() {
   int findnum = 0, newmark = 0;
-  const int left = (win_width - kFindWidth) / 2 + 1;
-  const int top = (win_height - kFindHeight) / 2 + 1;
-  put_at(left, top, kFindTop);
-  put_at(left, top + 1, kFindInput);
-  put_at(left, top + 2, kFindBottom);
+  const Box box = centred_box(kFindWidth, kFindHeight);
+  const int left = box.left, top = box.top;
+  const char* const asking[kFindHeight] = {kFindTop, kFindInput, kFindBottom};
+  draw_box(box, asking);
 
   platform::_setcursortype(1);
   gotoxy(left + kFindInputOffset, top + 1);
@@ -141,9 +152,8 @@ void find() {
     put_at(left, top + 1, kFindNoMatch);
   } else {
     disp();
-    put_at(left, top, kFindTop);
-    put_at(left, top + 1, kFindResult);
-    put_at(left, top + 2, kFindBottom);
+    const char* const result[kFindHeight] = {kFindTop, kFindResult, kFindBottom};
+    draw_box(box, result);
     gotoxy(left + kFindCountOffset, top + 1);
     cprintf("%4d", findnum);
     gotoxy(left + kFindNewOffset, top + 1);
@@ -154,18 +164,16 @@ void find() {
 }
 
 void sort() {
-  const int left = (win_width - kSortWidth) / 2 + 1;
-  const int top = (win_height - kSortHeight) / 2 + 1;
-  put_at(left, top, kSortTop);
-  put_at(left, top + 1, kSortQuestion);
-  put_at(left, top + 2, kSortBottom);
+  const Box box = centred_box(kSortWidth, kSortHeight);
+  const char* const asking[kSortHeight] = {kSortTop, kSortQuestion, kSortBottom};
+  draw_box(box, asking);
 
   const int c = upper_key(platform::getch());
   if (c == 'U') {
-    put_at(left, top + 1, kSortWait);
+    put_at(box.left, box.top + 1, kSortWait);
     up_sort();
   } else if (c == 'D') {
-    put_at(left, top + 1, kSortWait);
+    put_at(box.left, box.top + 1, kSortWait);
     down_sort();
   } else {
     disp();
@@ -174,32 +182,8 @@ void sort() {
   go_top();
 }
 
-void up_sort() {
-  for (int i = 0; i < readline - 1; ++i) {
-    std::int16_t bestnumber = linenumber[i];
-    int bestline = i;
-    for (int j = i + 1; j < readline; ++j) {
-      if (linenumber[j] < bestnumber) {
-        bestnumber = linenumber[j];
-        bestline = j;
-      }
-    }
-    if (linenumber[i] > bestnumber) swap_lines(i, bestline);
-  }
-}
+void up_sort() { selection_sort(std::less<std::int16_t>()); }
 
-void down_sort() {
-  for (int i = 0; i < readline - 1; ++i) {
-    std::int16_t bestnumber = linenumber[i];
-    int bestline = i;
-    for (int j = i + 1; j < readline; ++j) {
-      if (linenumber[j] > bestnumber) {
-        bestnumber = linenumber[j];
-        bestline = j;
-      }
-    }
-    if (linenumber[i] < bestnumber) swap_lines(i, bestline);
-  }
-}
+void down_sort() { selection_sort(std::greater<std::int16_t>()); }
 
 }  // namespace selkora

@@ -109,12 +109,7 @@ int picklist(platform::TextWriter& fp_w, const char* fn_w) {
 }
 
 void call_allmode(platform::TextWriter& fp_w, const char* fn_w) {
-  const int left = (win_width - kBoxWidth) / 2 + 1;
-  const int top = (win_height - kBoxHeight) / 2 + 1;
-  for (int row = 0; row < kBoxHeight; ++row) {
-    platform::gotoxy(left, top + row);
-    platform::cputs(kAllmodeBox[row]);
-  }
+  draw_box(centred_box(kBoxWidth, kBoxHeight), kAllmodeBox);
   if (std::toupper(platform::getch()) == 'Y') {
     platform::window(ti_def.winleft, ti_def.wintop, ti_def.winright, ti_def.winbottom);
     platform::clrscr();

@@ -1,8 +1,10 @@
-// The list screen: frame, rows, movement and the help panel.
+// The list screen: frame, rows, movement, the help panel and dialog boxes.
 //
 // Coordinates: waku() draws on the whole screen before it narrows the
 // window; everything else is relative to the list window. All from 1.
 #include "src/screen.hpp"
+
+#include <cstddef>
 
 #include "src/sjis_literal.hpp"
 #include "src/store.hpp"
@@ -55,11 +57,6 @@ const char* const helpstr[kHelpHeight] = {
     "└────────────────────────────────────────────┘"_sj,
 };
 
-void put_at(int x, int y, const char* s) {
-  gotoxy(x, y);
-  cputs(s);
-}
-
 // Row text of line n at the console's position, reverse green when marked.
 void draw_plain_here(int n) {
   if (linestatus[n] == 1) {
@@ -72,6 +69,20 @@ void draw_plain_here(int n) {
 }
 
 }  // namespace
+
+void put_at(int x, int y, const char* s) {
+  gotoxy(x, y);
+  cputs(s);
+}
+
+Box centred_box(int width, int height) {
+  return {(win_width - width) / 2 + 1, (win_height - height) / 2 + 1};
+}
+
+void draw_box(Box at, std::span<const char* const> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    put_at(at.left, at.top + static_cast<int>(i), rows[i]);
+}
 
 void take_window_size(const platform::text_info& ti) {
   win_height = static_cast<std::int16_t>(ti.winbottom - ti.wintop + 1);
@@ -220,9 +231,7 @@ void go_bottom() {
 }
 
 void help() {
-  const int left = (win_width - kHelpWidth) / 2 + 1;
-  const int top = (win_height - kHelpHeight) / 2 + 1;
-  for (int i = 0; i < kHelpHeight; ++i) put_at(left, top + i, helpstr[i]);
+  draw_box(centred_box(kHelpWidth, kHelpHeight), helpstr);
   platform::pc98key(0);
   disp();
 }

@@ -1,11 +1,13 @@
 // The list screen: the frame, the list window and its size, the rows in
-// their styles, cursor movement and scrolling, and the help panel.
+// their styles, cursor movement and scrolling, the help panel, and where
+// the dialog boxes stand over the list.
 //
 // Coordinates: every position here is relative to the list window (the
 // console's current window while the list is shown), from 1.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/console.hpp"
 
@@ -48,6 +50,18 @@ void rollup();
 void rolldown();
 void go_top();
 void go_bottom();
+
+// Writes s at window position (x, y): gotoxy, then cputs.
+void put_at(int x, int y, const char* s);
+// A dialog box's top-left corner in the list window.
+struct Box {
+  int left, top;
+};
+// Where a width x height box stands centred in the list window of
+// win_width x win_height; above or left of the window when larger.
+Box centred_box(int width, int height);
+// Writes rows one under the other from the box's corner, each by put_at.
+void draw_box(Box at, std::span<const char* const> rows);
 
 // The key summary over the list until any key, then the list again.
 void help();
