@@ -222,12 +222,6 @@ void format(const char* f, std::va_list ap, Emit&& emit) {
 
 // ---- standard output -----------------------------------------------------
 
-sjis::DisplayMap& display_map() {
-  Console& c = console();
-  if (!c.display) c.display = std::make_unique<sjis::DisplayMap>(device().codeset());
-  return *c.display;
-}
-
 // Remembers the unfinished last line, the question of a key read.
 void note_output(std::string_view sjis) {
   std::string& p = console().pending;
@@ -284,6 +278,12 @@ ScreenModel& screen_model() {
 }
 
 bool screen_model_made() { return console().model != nullptr; }
+
+const sjis::DisplayMap& display_map() {
+  Console& c = console();
+  if (!c.display) c.display = std::make_unique<sjis::DisplayMap>(device().codeset());
+  return *c.display;
+}
 
 void reset_console() {
   Console& c = console();

@@ -65,6 +65,9 @@ std::unique_ptr<Device> make_terminal_device(const char* tty_path);
 std::unique_ptr<Device> install_device(std::unique_ptr<Device> device);
 // The console's model, made on first use with the device's screen_rows().
 ScreenModel& screen_model();
+// The run's one mapping of Shift-JIS to the device's codeset, for the screen
+// and standard output alike; made on first use.
+const sjis::DisplayMap& display_map();
 // True once the model has been made.
 bool screen_model_made();
 // Drops the model and the key decoder, so the next use starts afresh (tests).

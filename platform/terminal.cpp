@@ -651,11 +651,6 @@ class TerminalDevice final : public Device {
     return ours ? SIG_DFL : SIG_IGN;
   }
 
-  const sjis::DisplayMap& display_map() {
-    if (!map_) map_ = std::make_unique<sjis::DisplayMap>(codeset());
-    return *map_;
-  }
-
   std::string tty_path_;
   std::string term_;
   bool probed_ = false;
@@ -668,7 +663,6 @@ class TerminalDevice final : public Device {
   bool screen_up_ = false;
   bool colours_ = false;
   int rows_ = 0;
-  std::unique_ptr<sjis::DisplayMap> map_;
 
   ScreenModel* last_model_ = nullptr;
   std::uint64_t painted_generation_ = 0;
