@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include <string>
 #include <string_view>
 
+// The program's texts as Shift-JIS literals ("..."_sj).
+#include "platform/sjis_literal.hpp"
+
 namespace platform {
 
 // ---- console -------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/headless.hpp"
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "tests/support.hpp"
+#include "tests/test_files.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace platform::sjis {
 namespace {

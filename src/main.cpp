@@ -14,7 +14,6 @@
 #include "src/options.hpp"
 #include "src/output.hpp"
 #include "src/screen.hpp"
-#include "src/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora {

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "src/screen.hpp"
-#include "src/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "src/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora {

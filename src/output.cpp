@@ -12,7 +12,6 @@
 #include <string>
 
 #include "src/screen.hpp"
-#include "src/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "src/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/console.hpp"
-#include "src/sjis_literal.hpp"
 
 namespace selkora {
 

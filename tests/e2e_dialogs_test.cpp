@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/tmux.hpp"
 

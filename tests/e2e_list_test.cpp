@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/tmux.hpp"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/sjis.hpp"
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/console.hpp"
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace {
 

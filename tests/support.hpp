@@ -17,8 +17,9 @@
 
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
+#include "tests/test_files.hpp"
 #include "src/screen.hpp"
-#include "src/sjis_literal.hpp"
+#include "platform/sjis_literal.hpp"
 #include "src/store.hpp"
 
 namespace selkora::testing {
@@ -51,50 +52,6 @@ inline std::vector<Line> numbered_lines(int n, int first = 1) {
     lines.push_back({static_cast<std::int16_t>(first + i), text});
   }
   return lines;
-}
-
-// Runs body and returns the status the program ended with, or -1 when body
-// returned without ending it.
-template <class Body>
-int exit_status(Body&& body) {
-  try {
-    body();
-  } catch (const platform::ProgramExit& e) {
-    return e.status;
-  }
-  return -1;
-}
-
-// A fresh directory under /tmp, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/selkora-test-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // The path of a file in the directory.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Writes bytes to a file as they stand.
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A file's bytes, or "" when it cannot be read.
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The list screen set up as the program does it once the list is loaded:
