@@ -19,12 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/device.hpp"
+#include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/signals.hpp"
 #include "platform/sjis.hpp"
+#include "platform/std_streams.hpp"
+#include "platform/terminal.hpp"
 
 namespace {
 
@@ -74,7 +78,7 @@ void fill(platform::ScreenModel& m, int first_line, int cursor) {
 
 double paint_us(platform::Device& d, platform::ScreenModel& m) {
   auto start = std::chrono::steady_clock::now();
-  d.paint(m);
+  d.paint(m, 0);
   std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
   return took.count();
 }
@@ -90,7 +94,12 @@ void mark(int tty) {
   std::setlocale(LC_ALL, "");
   int tty = open("/dev/tty", O_WRONLY);
   if (tty < 0) _exit(2);
-  auto device = platform::make_terminal_device("/dev/tty");
+  platform::Signals signals;
+  const platform::sjis::Codeset codeset("UTF-8");
+  platform::DisplayMap map(codeset, {});
+  platform::StdStreams streams;
+  auto device = std::make_unique<platform::TerminalDevice>(signals, map, streams,
+                                                           platform::TerminalOptions{});
   platform::ScreenModel m(device->screen_rows());
   platform::ScreenModel other(device->screen_rows());
   fill(m, 0, 0);
@@ -99,7 +108,7 @@ void mark(int tty) {
   // 0: entering the screen and the first paint.
   auto start = std::chrono::steady_clock::now();
   device->enter_screen();
-  device->paint(m);
+  device->paint(m, 0);
   phases[0].microseconds =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   mark(tty);

@@ -1,14 +1,16 @@
-// The console core: the one screen model, key decoder and standard output
-// of the run, over whatever Device is installed (the real terminal or the
-// headless console of the tests).
+// The console door: the console calls on the current core, standard
+// output, and run_program(), which puts a real run together: the signal
+// handling, the codeset and display mapping, the terminal device and the
+// core, each handed to the parts that need it.
 //
 // Coordinates: none of its own; positions pass to the model unchanged
 // (window-relative for gotoxy and writes, screen-absolute for window).
 #include "platform/console.hpp"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -19,9 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.hpp"
-#include "platform/keys.hpp"
-#include "platform/sjis.hpp"
+#include "platform/console_core.hpp"
+#include "platform/display_map.hpp"
+#include "platform/format.hpp"
+#include "platform/signals.hpp"
+#include "platform/std_streams.hpp"
+#include "platform/terminal.hpp"
 
 namespace platform {
 
@@ -32,199 +37,80 @@ constexpr int kDefaultEscDelayMs = 25;
 // its end.
 constexpr std::size_t kPendingLimit = 4096;
 
-struct Console {
-  std::unique_ptr<Device> device;
-  std::unique_ptr<ScreenModel> model;
-  std::unique_ptr<KeyDecoder> decoder;
-  std::unique_ptr<sjis::DisplayMap> display;
-  int attribute = ScreenModel::kNormalAttribute;  // until the model exists
-  std::string pending;                            // stdout after its last newline
-  bool stdout_failed = false;
-  int stdout_errno = 0;
-};
+ConsoleCore* g_current = nullptr;
 
-Console& console() {
-  static Console c;
-  return c;
+ConsoleCore& core() {
+  if (g_current == nullptr)
+    throw std::logic_error("no console: use run_program or a HeadlessConsole");
+  return *g_current;
 }
 
-Device& device() {
-  Console& c = console();
-  if (!c.device) c.device = make_terminal_device();
-  return *c.device;
-}
+Device& device() { return core().device(); }
 
 // The model with the screen up: every drawing call goes through here.
 ScreenModel& screen() {
-  ScreenModel& m = screen_model();
-  Device& d = device();
-  if (!d.screen_up()) d.enter_screen();
+  ConsoleCore& c = core();
+  ScreenModel& m = c.model();
+  if (!c.device().screen_up()) c.device().enter_screen();
   return m;
 }
 
 void leave_screen_if_up() {
-  Console& c = console();
-  if (!c.device || !c.device->screen_up()) return;
-  if (c.model) c.device->paint(*c.model);
-  c.device->leave_screen();
+  if (g_current == nullptr) return;
+  ConsoleCore& c = *g_current;
+  if (!c.device().screen_up()) return;
+  if (c.model_made()) c.device().paint(c.model(), c.model().take_bells());
+  c.device().leave_screen();
 }
 
 void flush_stdout() {
-  Console& c = console();
+  ConsoleCore& c = core();
   const int saved = errno;
   errno = 0;
-  if (!device().flush_stdout() && !c.stdout_failed) {
+  if (!c.device().flush_stdout() && !c.stdout_failed) {
     c.stdout_failed = true;
     c.stdout_errno = errno;
   }
   errno = saved;
 }
 
-int esc_delay_ms() {
-  const char* env = std::getenv("ESCDELAY");
-  if (env == nullptr || *env == '\0') return kDefaultEscDelayMs;
-  char* end = nullptr;
-  errno = 0;
-  const long ms = std::strtol(env, &end, 10);
-  if (*end != '\0' || errno != 0 || ms < 0 || ms > 60000) return kDefaultEscDelayMs;
-  return static_cast<int>(ms);
-}
+// The keyboard as the decoder reads it: the device, with the model on the
+// screen to paint again when the terminal needs it.
+class KeySource final : public ByteSource {
+ public:
+  KeySource(Device& d, const ScreenModel* shown) : d_(d), shown_(shown) {}
+  int read_byte(int timeout_ms) override { return d_.read_byte(timeout_ms, shown_); }
 
-KeyDecoder& decoder() {
-  Console& c = console();
-  if (!c.decoder) {
-    Device& d = device();
-    c.decoder = std::make_unique<KeyDecoder>(esc_delay_ms(), d.codeset(), d.key_sequences());
-  }
-  return *c.decoder;
-}
+ private:
+  Device& d_;
+  const ScreenModel* shown_;
+};
 
 Key read_key() {
-  Console& c = console();
-  Device& d = device();
+  ConsoleCore& c = core();
+  Device& d = c.device();
   flush_stdout();
-  if (d.screen_up() && c.model) {
-    KeyDecoder& k = decoder();
-    d.paint(*c.model);
-    return k.next(d);
+  if (d.screen_up() && c.model_made()) {
+    KeyDecoder& k = c.decoder();
+    ScreenModel& m = c.model();
+    d.paint(m, m.take_bells());
+    KeySource source(d, &m);
+    return k.next(source);
   }
   d.begin_key_read(c.pending);  // ends the program without a terminal
   struct EndRead {
     Device& d;
     ~EndRead() { d.end_key_read(); }
   } end{d};
-  return decoder().next(d);
-}
-
-// ---- formatting ------------------------------------------------------------
-
-// Where the bytes of a formatted piece came from.
-enum class Source { kFormat, kArgument, kNumber };
-
-std::string pad(std::string_view s, int width, bool left) {
-  if (static_cast<int>(s.size()) >= width) return std::string(s);
-  std::string blanks(static_cast<std::size_t>(width) - s.size(), ' ');
-  return left ? std::string(s) + blanks : blanks + std::string(s);
-}
-
-// printf for selkora's formats: %d %i %u %x %X %s %c %% with the flags
-// "-" and "0", a width and a precision (numbers or "*"), and the size
-// prefixes F, N (ignored) and h, l. Anything else is written as it stands.
-// emit(bytes, source) receives the pieces in order.
-template <class Emit>
-void format(const char* f, std::va_list ap, Emit&& emit) {
-  constexpr int kMaxWidth = 1 << 16;
-  while (*f != '\0') {
-    if (*f != '%') {
-      const char* run = f;
-      while (*f != '\0' && *f != '%') ++f;
-      emit(std::string_view(run, static_cast<std::size_t>(f - run)), Source::kFormat);
-      continue;
-    }
-    const char* spec = f++;
-    bool left = false, zero = false;
-    for (; *f == '-' || *f == '0'; ++f) (*f == '-' ? left : zero) = true;
-    int width = 0;
-    if (*f == '*') {
-      width = va_arg(ap, int);
-      if (width < 0) {
-        left = true;
-        width = width == INT_MIN ? 0 : -width;
-      }
-      ++f;
-    } else {
-      for (; *f >= '0' && *f <= '9'; ++f) width = std::min(kMaxWidth, width * 10 + (*f - '0'));
-    }
-    width = std::min(width, kMaxWidth);
-    int precision = -1;
-    if (*f == '.') {
-      ++f;
-      precision = 0;
-      if (*f == '*') {
-        precision = va_arg(ap, int);
-        ++f;
-      } else {
-        for (; *f >= '0' && *f <= '9'; ++f)
-          precision = std::min(kMaxWidth, precision * 10 + (*f - '0'));
-      }
-    }
-    int longs = 0;
-    for (; *f == 'F' || *f == 'N' || *f == 'h' || *f == 'l'; ++f)
-      if (*f == 'l') ++longs;
-    const char conversion = *f;
-    if (conversion != '\0') ++f;
-    switch (conversion) {
-      case '%':
-        emit("%", Source::kFormat);
-        break;
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X': {
-        // printf itself pads and signs; a negative precision counts as none.
-        char number_format[16];
-        std::snprintf(number_format, sizeof number_format, "%%%s%s*.*ll%c", left ? "-" : "",
-                      zero ? "0" : "", conversion);
-        char digits[kMaxWidth + 32];
-        if (conversion == 'd' || conversion == 'i') {
-          const long long value = longs >= 2   ? va_arg(ap, long long)
-                                  : longs == 1 ? va_arg(ap, long)
-                                               : va_arg(ap, int);
-          std::snprintf(digits, sizeof digits, number_format, width, precision, value);
-        } else {
-          const unsigned long long value = longs >= 2   ? va_arg(ap, unsigned long long)
-                                           : longs == 1 ? va_arg(ap, unsigned long)
-                                                        : va_arg(ap, unsigned);
-          std::snprintf(digits, sizeof digits, number_format, width, precision, value);
-        }
-        emit(digits, Source::kNumber);
-        break;
-      }
-      case 's': {
-        const char* s = va_arg(ap, const char*);
-        if (s == nullptr) s = "(null)";
-        const std::size_t n =
-            precision >= 0 ? strnlen(s, static_cast<std::size_t>(precision)) : std::strlen(s);
-        emit(pad(std::string_view(s, n), width, left), Source::kArgument);
-        break;
-      }
-      case 'c': {
-        const char ch = static_cast<char>(va_arg(ap, int));
-        emit(pad(std::string_view(&ch, 1), width, left), Source::kArgument);
-        break;
-      }
-      default:  // not a conversion selkora knows: the text as it stands
-        emit(std::string_view(spec, static_cast<std::size_t>(f - spec)), Source::kFormat);
-    }
-  }
+  KeySource source(d, nullptr);
+  return c.decoder().next(source);
 }
 
 // ---- standard output -----------------------------------------------------
 
 // Remembers the unfinished last line, the question of a key read.
 void note_output(std::string_view sjis) {
-  std::string& p = console().pending;
+  std::string& p = core().pending;
   const std::size_t nl = sjis.rfind('\n');
   if (nl != std::string_view::npos) {
     p.assign(sjis.substr(nl + 1));
@@ -236,13 +122,13 @@ void note_output(std::string_view sjis) {
 
 // Collects one stdout write: program text converted for a terminal, words
 // from outside inserted as given.
-class StdoutText {
+class StdoutText final : public FormatSink {
  public:
   StdoutText() : terminal_(device().stdout_is_terminal()) {}
-  void add(std::string_view bytes, Source source) {
+  void put(std::string_view bytes, Piece piece) override {
     sjis_.append(bytes);
-    if (terminal_ && source == Source::kFormat)
-      out_ += display_map().to_terminal(bytes);
+    if (terminal_ && piece != Piece::kArgument)
+      out_ += core().codeset().to_terminal(bytes);
     else
       out_.append(bytes);
   }
@@ -256,44 +142,61 @@ class StdoutText {
   std::string out_, sjis_;
 };
 
+// cprintf's pieces into the model: the format's bytes act as codes, the
+// arguments' bytes are placed in cells as they stand.
+class ModelText final : public FormatSink {
+ public:
+  explicit ModelText(ScreenModel& m) : m_(m) {}
+  void put(std::string_view bytes, Piece piece) override {
+    m_.write(bytes, piece == Piece::kArgument);
+    written += static_cast<int>(bytes.size());
+  }
+  int written = 0;
+
+ private:
+  ScreenModel& m_;
+};
+
 }  // namespace
 
-// ---- device and model ------------------------------------------------------
+// ---- the core --------------------------------------------------------------
 
-std::unique_ptr<Device> install_device(std::unique_ptr<Device> d) {
-  Console& c = console();
-  c.decoder.reset();  // both depend on the device's codeset and keys
-  c.display.reset();
-  std::swap(c.device, d);
-  return d;
-}
+ConsoleCore::ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms)
+    : device_(device), codeset_(codeset), esc_delay_ms_(esc_delay_ms) {}
 
-ScreenModel& screen_model() {
-  Console& c = console();
-  if (!c.model) {
-    c.model = std::make_unique<ScreenModel>(device().screen_rows());
-    c.model->textattr(c.attribute);
+ConsoleCore::~ConsoleCore() = default;
+
+ScreenModel& ConsoleCore::model() {
+  if (!model_) {
+    model_ = std::make_unique<ScreenModel>(device_.screen_rows());
+    model_->textattr(attribute);
   }
-  return *c.model;
+  return *model_;
 }
 
-bool screen_model_made() { return console().model != nullptr; }
-
-const sjis::DisplayMap& display_map() {
-  Console& c = console();
-  if (!c.display) c.display = std::make_unique<sjis::DisplayMap>(device().codeset());
-  return *c.display;
+KeyDecoder& ConsoleCore::decoder() {
+  if (!decoder_)
+    decoder_ =
+        std::make_unique<KeyDecoder>(esc_delay_ms_, codeset_.name(), device_.key_sequences());
+  return *decoder_;
 }
 
-void reset_console() {
-  Console& c = console();
-  c.model.reset();
-  c.decoder.reset();
-  c.display.reset();
-  c.attribute = ScreenModel::kNormalAttribute;
-  c.pending.clear();
-  c.stdout_failed = false;
-  c.stdout_errno = 0;
+ConsoleCore* install_console(ConsoleCore* c) {
+  ConsoleCore* previous = g_current;
+  g_current = c;
+  return previous;
+}
+
+ConsoleCore* current_console() { return g_current; }
+
+int esc_delay_from_environment() {
+  const char* env = std::getenv("ESCDELAY");
+  if (env == nullptr || *env == '\0') return kDefaultEscDelayMs;
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(env, &end, 10);
+  if (*end != '\0' || errno != 0 || ms < 0 || ms > 60000) return kDefaultEscDelayMs;
+  return static_cast<int>(ms);
 }
 
 // ---- console ---------------------------------------------------------------
@@ -310,16 +213,12 @@ int cputs(const char* s) {
 }
 
 int cprintf(const char* f, ...) {
-  ScreenModel& m = screen();
-  int written = 0;
+  ModelText text(screen());
   std::va_list ap;
   va_start(ap, f);
-  format(f, ap, [&](std::string_view bytes, Source source) {
-    m.write(bytes, source == Source::kArgument);
-    written += static_cast<int>(bytes.size());
-  });
+  format(f, ap, text);
   va_end(ap);
-  return written;
+  return text.written;
 }
 
 int putch(int c) {
@@ -334,9 +233,9 @@ void insline() { screen().insline(); }
 void delline() { screen().delline(); }
 
 void textattr(int attribute) {
-  Console& c = console();
+  ConsoleCore& c = core();
   c.attribute = attribute;
-  if (c.model) c.model->textattr(attribute);
+  if (c.model_made()) c.model().textattr(attribute);
 }
 
 void normvideo() { textattr(ScreenModel::kNormalAttribute); }
@@ -415,8 +314,8 @@ int system(const char* cmd) {
 void out_puts(const char* s) {
   leave_screen_if_up();
   StdoutText text;
-  text.add(s, Source::kFormat);
-  text.add("\n", Source::kFormat);
+  text.put(s, Piece::kFormat);
+  text.put("\n", Piece::kFormat);
   text.send();
 }
 
@@ -425,7 +324,7 @@ void out_printf(const char* f, ...) {
   StdoutText text;
   std::va_list ap;
   va_start(ap, f);
-  format(f, ap, [&](std::string_view bytes, Source source) { text.add(bytes, source); });
+  format(f, ap, text);
   va_end(ap);
   text.send();
 }
@@ -439,9 +338,11 @@ void out_flush() {
 
 void dos_exit(int status) { throw ProgramExit{status}; }
 
-int run_program(int (*body)(int, char**), int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  Console& c = console();
+namespace {
+
+// Runs body on the current console and gives the terminal back.
+int run_on_console(int (*body)(int, char**), int argc, char** argv) {
+  ConsoleCore& c = core();
   int status = 255;
   std::string error;
   auto finish = [&] {
@@ -449,7 +350,6 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     flush_stdout();
   };
   try {
-    device();  // the terminal's signal handlers are in place from the start
     status = body(argc, argv);
   } catch (const ProgramExit& e) {
     status = e.status;
@@ -472,10 +372,35 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     error += "\n";
   }
   if (!error.empty()) {
-    device().write_stderr(error);
+    c.device().write_stderr(error);
     status = 255;
   }
   return status;
+}
+
+}  // namespace
+
+int run_program(int (*body)(int, char**), int argc, char** argv) {
+  // A test's headless console is already in place.
+  if (current_console() != nullptr) return run_on_console(body, argc, argv);
+
+  // Only the character type: it names the terminal's codeset.
+  std::setlocale(LC_CTYPE, "");
+  Signals signals;  // in place from the start, before anything can go wrong
+  const char* name = nl_langinfo(CODESET);
+  const sjis::Codeset codeset(name != nullptr ? name : "");
+  DisplayMap map(codeset, DisplayMode{});
+  StdStreams streams;
+  TerminalOptions options;
+  const char* no_colour = std::getenv("NO_COLOR");
+  options.rendition.colour = no_colour == nullptr || *no_colour == '\0';
+  TerminalDevice terminal(signals, map, streams, options);
+  ConsoleCore console(terminal, codeset, esc_delay_from_environment());
+  struct Installed {
+    ConsoleCore* previous;
+    ~Installed() { install_console(previous); }
+  } installed{install_console(&console)};
+  return run_on_console(body, argc, argv);
 }
 
 }  // namespace platform

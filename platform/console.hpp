@@ -21,17 +21,11 @@
 
 // The program's texts as Shift-JIS literals ("..."_sj).
 #include "platform/sjis_literal.hpp"
+#include "platform/types.hpp"
 
 namespace platform {
 
 // ---- console -------------------------------------------------------------
-
-struct text_info {
-  unsigned char winleft, wintop, winright, winbottom;  // current window
-  std::uint16_t attribute, normattr;
-  unsigned char currmode, screenheight, screenwidth;
-  unsigned char curx, cury;  // cursor, window-relative
-};
 
 // Sets the current window (screen coordinates, inclusive) and puts the cursor
 // at (1, 1). Ignored unless the rectangle lies inside the screen and is not

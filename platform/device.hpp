@@ -1,11 +1,10 @@
-// What the console core needs from the outside world: the keyboard bytes,
-// a painter for the screen model, the shell, standard output. The real
-// terminal (terminal.cpp) and the headless console of the tests
-// (headless.cpp) implement it; the core (console.cpp) holds the model and
-// the key decoder and is the same for both.
+// What the console core needs from the outside world: keyboard bytes, a
+// screen to show the model on, the shell, standard output and error. The
+// real terminal (terminal.cpp) and the headless console of the tests
+// implement it; the core (console.cpp) holds the model, the key decoder and
+// the display mapping and is the same for both.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,10 +15,16 @@
 
 namespace platform {
 
-class Device : public ByteSource {
+class Device {
  public:
-  // The locale's codeset, for the screen, standard output and typed text.
-  virtual std::string codeset() = 0;
+  virtual ~Device() = default;
+
+  // The next byte from the keyboard, or -1 when none came within timeout_ms
+  // (a negative timeout waits for as long as it takes). `shown` is the
+  // model on the screen, painted again when the terminal needs it (after a
+  // resize or a stop); null outside the list screen. Ends the program
+  // without a terminal and when the terminal has gone.
+  virtual int read_byte(int timeout_ms, const ScreenModel* shown) = 0;
   // Terminal-specific key sequences (terminfo), for the decoder.
   virtual std::vector<std::pair<std::string, Key>> key_sequences() = 0;
 
@@ -28,8 +33,8 @@ class Device : public ByteSource {
   virtual int screen_rows() = 0;
   // Enters the list screen (alternate screen, raw input). Idempotent.
   virtual void enter_screen() = 0;
-  // Shows the model; sends only what changed since the last paint.
-  virtual void paint(ScreenModel& model) = 0;
+  // Shows the model and rings `bells` bells; sends only what changed.
+  virtual void paint(const ScreenModel& model, int bells) = 0;
   // Gives the terminal back: normal screen, cursor shown, input mode
   // restored. Idempotent.
   virtual void leave_screen() = 0;
@@ -46,31 +51,14 @@ class Device : public ByteSource {
   // Runs the shell (see platform::system); the screen is already left.
   virtual int run_shell(const char* cmd) = 0;
 
-  // Standard output.
+  // Standard output and standard error.
   virtual bool stdout_is_terminal() = 0;
+  virtual bool stderr_is_terminal() = 0;
   virtual void write_stdout(std::string_view bytes) = 0;
   // Flushes; false once standard output has failed.
   virtual bool flush_stdout() = 0;
   // Writes to standard error as given (a line ends with its own newline).
   virtual void write_stderr(std::string_view line) = 0;
 };
-
-// The device of a real run: the controlling terminal through ncursesw.
-std::unique_ptr<Device> make_terminal_device();
-// The same on another terminal device (a pseudo-terminal's slave).
-std::unique_ptr<Device> make_terminal_device(const char* tty_path);
-
-// Installs the device the console uses from now on (the real terminal is
-// made on first use when none was installed); returns the previous one.
-std::unique_ptr<Device> install_device(std::unique_ptr<Device> device);
-// The console's model, made on first use with the device's screen_rows().
-ScreenModel& screen_model();
-// The run's one mapping of Shift-JIS to the device's codeset, for the screen
-// and standard output alike; made on first use.
-const sjis::DisplayMap& display_map();
-// True once the model has been made.
-bool screen_model_made();
-// Drops the model and the key decoder, so the next use starts afresh (tests).
-void reset_console();
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 // The headless console: a Device fed from a script of terminal bytes, with
-// standard output and standard error kept in strings.
+// standard output and standard error kept in strings, under a console core
+// of its own.
 #include "platform/headless.hpp"
 
 #include <cerrno>
 #include <deque>
 #include <utility>
 
+#include "platform/console.hpp"
+#include "platform/console_core.hpp"
 #include "platform/device.hpp"
 
 namespace platform {
@@ -21,95 +24,99 @@ struct Shared {
   int paints = 0, enters = 0, leaves = 0, shells = 0, bells = 0;
   std::string out, err, question;
   bool stdout_failed = false;
-  std::unique_ptr<Device> previous;
 };
 
 class HeadlessDevice final : public Device {
  public:
-  explicit HeadlessDevice(std::shared_ptr<Shared> state) : s_(std::move(state)) {}
+  explicit HeadlessDevice(Shared& state) : s_(state) {}
 
-  int read_byte(int timeout_ms) override {
-    if (s_->script.empty()) {
+  int read_byte(int timeout_ms, const ScreenModel*) override {
+    if (s_.script.empty()) {
       // A timed read just times out; a wait for a key would wait forever.
       if (timeout_ms >= 0) return -1;
       throw HeadlessConsole::ScriptExhausted{};
     }
-    const int b = s_->script.front();
-    s_->script.pop_front();
+    const int b = s_.script.front();
+    s_.script.pop_front();
     return b;
   }
 
-  std::string codeset() override { return s_->options.codeset; }
   std::vector<std::pair<std::string, Key>> key_sequences() override { return {}; }
 
   int screen_rows() override {
     require_terminal();
-    return s_->options.rows;
+    return s_.options.rows;
   }
   void enter_screen() override {
     require_terminal();
-    if (s_->up) return;
-    s_->up = true;
-    ++s_->enters;
+    if (s_.up) return;
+    s_.up = true;
+    ++s_.enters;
   }
-  void paint(ScreenModel& model) override {
-    ++s_->paints;
-    s_->bells += model.take_bells();
+  void paint(const ScreenModel&, int bells) override {
+    ++s_.paints;
+    s_.bells += bells;
   }
   void leave_screen() override {
-    if (!s_->up) return;
-    s_->up = false;
-    ++s_->leaves;
+    if (!s_.up) return;
+    s_.up = false;
+    ++s_.leaves;
   }
-  bool screen_up() const override { return s_->up; }
+  bool screen_up() const override { return s_.up; }
 
   void begin_key_read(std::string_view question) override {
     require_terminal();
-    s_->question.assign(question);
+    s_.question.assign(question);
   }
   void end_key_read() override {}
 
   int run_shell(const char*) override {
-    ++s_->shells;
+    ++s_.shells;
     return 0;
   }
 
-  bool stdout_is_terminal() override { return s_->options.stdout_is_terminal; }
+  bool stdout_is_terminal() override { return s_.options.stdout_is_terminal; }
+  bool stderr_is_terminal() override { return s_.options.stderr_is_terminal; }
   void write_stdout(std::string_view bytes) override {
-    if (!s_->stdout_failed) s_->out.append(bytes);
+    if (!s_.stdout_failed) s_.out.append(bytes);
   }
   bool flush_stdout() override {
-    if (s_->stdout_failed) errno = EPIPE;
-    return !s_->stdout_failed;
+    if (s_.stdout_failed) errno = EPIPE;
+    return !s_.stdout_failed;
   }
-  void write_stderr(std::string_view line) override { s_->err.append(line); }
+  void write_stderr(std::string_view line) override { s_.err.append(line); }
 
  private:
   void require_terminal() {
-    if (s_->options.has_terminal) return;
+    if (s_.options.has_terminal) return;
     write_stderr("selkora: no usable terminal\n");
     dos_exit(255);
   }
 
-  std::shared_ptr<Shared> s_;
+  Shared& s_;
 };
 
 }  // namespace
 
-struct HeadlessConsole::State : Shared {};
+struct HeadlessConsole::State : Shared {
+  explicit State(Options o) : codeset(o.codeset) { options = std::move(o); }
+  sjis::Codeset codeset;
+  std::unique_ptr<HeadlessDevice> device;
+  std::unique_ptr<ConsoleCore> core;
+  ConsoleCore* previous = nullptr;
+};
 
 HeadlessConsole::HeadlessConsole() : HeadlessConsole(Options{}) {}
 
-HeadlessConsole::HeadlessConsole(Options options) : state_(std::make_shared<State>()) {
-  state_->options = std::move(options);
-  reset_console();
-  state_->previous = install_device(std::make_unique<HeadlessDevice>(state_));
+HeadlessConsole::HeadlessConsole(Options options)
+    : state_(std::make_unique<State>(std::move(options))) {
+  state_->device = std::make_unique<HeadlessDevice>(*state_);
+  state_->core =
+      std::make_unique<ConsoleCore>(*state_->device, state_->codeset, esc_delay_from_environment());
+  state_->previous = install_console(state_->core.get());
 }
 
-HeadlessConsole::~HeadlessConsole() {
-  reset_console();
-  install_device(std::move(state_->previous));
-}
+HeadlessConsole::~HeadlessConsole() { install_console(state_->previous); }
 
 void HeadlessConsole::type(std::string_view bytes) {
   for (char b : bytes) state_->script.push_back(static_cast<unsigned char>(b));
@@ -124,8 +131,8 @@ std::size_t HeadlessConsole::unread() const {
   return n;
 }
 
-const ScreenModel& HeadlessConsole::model() const { return screen_model(); }
-bool HeadlessConsole::model_made() const { return screen_model_made(); }
+const ScreenModel& HeadlessConsole::model() const { return state_->core->model(); }
+bool HeadlessConsole::model_made() const { return state_->core->model_made(); }
 bool HeadlessConsole::screen_up() const { return state_->up; }
 int HeadlessConsole::paints() const { return state_->paints; }
 int HeadlessConsole::enters() const { return state_->enters; }

@@ -1,6 +1,7 @@
-// A console without a terminal, for tests: the same model and key decoder as
-// a real run, fed from a script of terminal bytes, with standard output
-// captured. While one exists it is the console every platform call uses.
+// A console without a terminal, for tests: the same console core (model and
+// key decoder) as a real run, fed from a script of terminal bytes, with
+// standard output captured and no painter. While one exists it is the
+// console every platform call uses.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ class HeadlessConsole {
     int rows = 25;
     std::string codeset = "UTF-8";
     bool stdout_is_terminal = false;
+    bool stderr_is_terminal = false;
     bool has_terminal = true;  // false: key reads and the screen end the program
   };
   HeadlessConsole();
@@ -60,7 +62,7 @@ class HeadlessConsole {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.hpp"
+#include "platform/types.hpp"
 
 namespace platform {
 
@@ -74,6 +74,10 @@ class ScreenModel {
 
   // Read back, screen-absolute; a blank cell outside the screen.
   const Cell& cell(int column, int row) const;
+  // The 80 cells of a row (1 .. rows()), left to right.
+  const Cell* row_cells(int row) const {
+    return &cells_[static_cast<std::size_t>(row - 1) * kColumns];
+  }
   // The row's characters as Shift-JIS bytes (right halves skipped).
   std::string row_text(int row) const;
   // Bell codes (7) written since the last call.

@@ -1,14 +1,11 @@
-// Shift-JIS services: the boundary-aware search, the display mapping of
-// model cells to terminal glyphs, standard-output conversion and the
-// conversion of typed characters. The display mapping works on one model
-// row at a time and has no coordinates of its own: out[i] is column i of
-// the row it is given.
+// Shift-JIS services: the boundary-aware search, code points of Shift-JIS
+// characters, the terminal's codeset and the conversion of typed
+// characters. No coordinates of its own.
 #include "platform/sjis.hpp"
 
 #include <iconv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -29,7 +26,7 @@ const char* find(const char* s, const char* t) {
 
 namespace {
 
-constexpr char32_t kPlaceholder = U'?';
+constexpr char kPlaceholder = '?';
 
 // The PC-98 half-width line-drawing codes, which code page 932 lacks.
 struct BoxCode {
@@ -41,86 +38,77 @@ constexpr BoxCode kBoxCodes[] = {
     {0x8656, U'\u2510'}, {0x865A, U'\u2514'}, {0x865E, U'\u2518'},
 };
 
-char32_t box_glyph(std::uint16_t sjis) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.sjis == sjis) return b.wc;
-  return 0;
-}
-
-std::uint16_t box_code(char32_t wc) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.wc == wc) return b.sjis;
-  return 0;
-}
-
-// Code points a UTF-8 terminal draws two columns wide (East Asian Wide and
-// Fullwidth in the Basic Multilingual Plane, which holds everything code
-// page 932 maps to). Our own table, so the widths do not depend on the
-// process locale.
-struct Range {
-  char32_t first, last;
-};
-constexpr Range kWideRanges[] = {
-    {0x1100, 0x115F}, {0x2329, 0x232A}, {0x2E80, 0x303E}, {0x3041, 0x33FF},
-    {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},
-    {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
-};
-
-int glyph_columns(char32_t wc) {
-  if (wc < 0x20 || (wc >= 0x7F && wc < 0xA0)) return -1;
-  for (const Range& r : kWideRanges)
-    if (wc >= r.first && wc <= r.last) return 2;
-  return 1;
-}
-
 bool is_private_use(char32_t wc) { return wc >= 0xE000 && wc <= 0xF8FF; }
 bool is_control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool is_halfwidth_kana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
-
-enum class Kind { kUtf8, kAscii, kShiftJis, kOther };
+bool is_control(char32_t wc) { return wc < 0x20 || (wc >= 0x7F && wc < 0xA0); }
 
 // Codeset names compared upper-case with '-' and '_' left out.
 struct CodesetName {
   const char* name;
-  Kind kind;
+  CodesetKind kind;
 };
 constexpr CodesetName kCodesets[] = {
-    {"UTF8", Kind::kUtf8},           {"ANSIX3.41968", Kind::kAscii},  {"ASCII", Kind::kAscii},
-    {"USASCII", Kind::kAscii},       {"SHIFTJIS", Kind::kShiftJis},   {"SJIS", Kind::kShiftJis},
-    {"CP932", Kind::kShiftJis},      {"WINDOWS31J", Kind::kShiftJis}, {"MSKANJI", Kind::kShiftJis},
-    {"CSSHIFTJIS", Kind::kShiftJis},
+    {"UTF8", CodesetKind::kUtf8},
+    {"ANSIX3.41968", CodesetKind::kAscii},
+    {"ASCII", CodesetKind::kAscii},
+    {"USASCII", CodesetKind::kAscii},
+    {"SHIFTJIS", CodesetKind::kShiftJis},
+    {"SJIS", CodesetKind::kShiftJis},
+    {"CP932", CodesetKind::kShiftJis},
+    {"WINDOWS31J", CodesetKind::kShiftJis},
+    {"MSKANJI", CodesetKind::kShiftJis},
+    {"CSSHIFTJIS", CodesetKind::kShiftJis},
+    {"EUCJP", CodesetKind::kEastAsian},
+    {"EUCJPMS", CodesetKind::kEastAsian},
+    {"EUCJISX0213", CodesetKind::kEastAsian},
+    {"EUCKR", CodesetKind::kEastAsian},
+    {"EUCCN", CodesetKind::kEastAsian},
+    {"EUCTW", CodesetKind::kEastAsian},
+    {"GB2312", CodesetKind::kEastAsian},
+    {"GBK", CodesetKind::kEastAsian},
+    {"GB18030", CodesetKind::kEastAsian},
+    {"BIG5", CodesetKind::kEastAsian},
+    {"BIG5HKSCS", CodesetKind::kEastAsian},
+    {"CP949", CodesetKind::kEastAsian},
+    {"UHC", CodesetKind::kEastAsian},
 };
 
 std::string squeeze(std::string_view codeset) {
   std::string s;
-  for (char c : codeset)
-    if (c != '-' && c != '_') s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
   return s;
 }
 
-Kind classify(std::string_view codeset) {
+CodesetKind classify(std::string_view codeset) {
   const std::string s = squeeze(codeset);
-  if (s.empty()) return Kind::kAscii;
+  if (s.empty()) return CodesetKind::kAscii;
   for (const CodesetName& c : kCodesets)
     if (s == c.name) return c.kind;
-  return Kind::kOther;
+  return CodesetKind::kOther;
 }
 
-// An iconv descriptor that closes itself; invalid when the codeset is unknown.
+// An iconv descriptor opened on first use and closed with its owner. A
+// codeset iconv does not know converts nothing.
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Iconv(std::string to, std::string from) : to_(std::move(to)), from_(std::move(from)) {}
   ~Iconv() {
-    if (ok()) iconv_close(cd_);
+    if (open_ && ok()) iconv_close(cd_);
   }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all of `in` from the initial state; on failure errno tells why
-  // (EINVAL: incomplete input, EILSEQ: impossible input).
+  // (EINVAL: incomplete input, EILSEQ: impossible input or no converter).
   bool convert(std::string_view in, std::string* out) const {
     out->clear();
+    if (!open_) {
+      cd_ = iconv_open(to_.c_str(), from_.c_str());
+      open_ = true;
+    }
     if (!ok()) {
       errno = EILSEQ;
       return false;
@@ -148,7 +136,11 @@ class Iconv {
   }
 
  private:
-  iconv_t cd_;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  std::string to_, from_;
+  mutable bool open_ = false;
+  mutable iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
 std::string utf32(char32_t wc) {
@@ -167,24 +159,22 @@ std::vector<char32_t> from_utf32(const std::string& bytes) {
   return cps;
 }
 
-std::string utf8(char32_t wc) {
-  std::string s;
+void append_utf8(char32_t wc, std::string* s) {
   if (wc < 0x80) {
-    s += static_cast<char>(wc);
+    *s += static_cast<char>(wc);
   } else if (wc < 0x800) {
-    s += static_cast<char>(0xC0 | wc >> 6);
-    s += static_cast<char>(0x80 | (wc & 0x3F));
+    *s += static_cast<char>(0xC0 | wc >> 6);
+    *s += static_cast<char>(0x80 | (wc & 0x3F));
   } else if (wc < 0x10000) {
-    s += static_cast<char>(0xE0 | wc >> 12);
-    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (wc & 0x3F));
+    *s += static_cast<char>(0xE0 | wc >> 12);
+    *s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
+    *s += static_cast<char>(0x80 | (wc & 0x3F));
   } else {
-    s += static_cast<char>(0xF0 | wc >> 18);
-    s += static_cast<char>(0x80 | (wc >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (wc & 0x3F));
+    *s += static_cast<char>(0xF0 | wc >> 18);
+    *s += static_cast<char>(0x80 | (wc >> 12 & 0x3F));
+    *s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
+    *s += static_cast<char>(0x80 | (wc & 0x3F));
   }
-  return s;
 }
 
 // One code point to Shift-JIS: ASCII as is, the box characters as the PC-98
@@ -201,46 +191,30 @@ std::string code_point_to_sjis(char32_t wc, const Iconv& to_cp932) {
   return out;
 }
 
+constexpr char32_t kUnknown = 0xFFFFFFFF;
+
 }  // namespace
 
-struct DisplayMap::Impl {
-  // What one model character shows as: wc 0 is the placeholder.
-  struct Glyph {
-    char32_t wc = 0;
-    std::int8_t columns = 0;
-    bool known = false;
-  };
+char32_t box_glyph(std::uint16_t code) {
+  for (const BoxCode& b : kBoxCodes)
+    if (b.sjis == code) return b.wc;
+  return 0;
+}
 
+std::uint16_t box_code(char32_t wc) {
+  for (const BoxCode& b : kBoxCodes)
+    if (b.wc == wc) return b.sjis;
+  return 0;
+}
+
+struct Codeset::Impl {
   explicit Impl(std::string_view codeset)
-      : kind(classify(codeset)),
+      : name(codeset),
+        kind(classify(codeset)),
         from_cp932("UTF-32LE", "CP932"),
-        to_codeset(kind == Kind::kShiftJis ? "CP932" : std::string(codeset).c_str(), "UTF-32LE") {
-    if (kind == Kind::kOther && !to_codeset.ok()) kind = Kind::kAscii;  // unknown to iconv
-  }
+        to_codeset(kind == CodesetKind::kShiftJis ? "CP932" : std::string(codeset), "UTF-32LE") {}
 
-  bool shows(char32_t wc) const {
-    switch (kind) {
-      case Kind::kUtf8:
-        return true;
-      case Kind::kAscii:
-        return wc < 0x80;
-      case Kind::kShiftJis:
-      case Kind::kOther:
-        break;
-    }
-    if (wc < 0x80) return true;
-    std::string out;
-    return to_codeset.convert(utf32(wc), &out) && !out.empty();
-  }
-
-  // The code point of a model character, before asking the codeset.
-  char32_t decode(std::uint16_t ch) const {
-    if (ch < 0x100) {
-      const auto b = static_cast<unsigned char>(ch);
-      if (b >= 0x20 && b < 0x7F) return b;
-      if (is_halfwidth_kana(b)) return 0xFF61 + (b - 0xA1);
-      return 0;  // a control byte, a stray trail byte, a lone lead byte
-    }
+  char32_t decode_uncached(std::uint16_t ch) const {
     const auto lead = static_cast<unsigned char>(ch >> 8);
     const auto trail = static_cast<unsigned char>(ch & 0xFF);
     if (!is_lead(lead) || !is_trail(trail)) return 0;
@@ -256,79 +230,60 @@ struct DisplayMap::Impl {
     return cps[0];
   }
 
-  const Glyph& glyph(std::uint16_t ch) const {
-    // A block of 256 codes per lead byte, made when one of them is first
-    // seen: a list screen touches a handful of blocks, not all 65536 codes.
-    auto& block = glyphs[ch >> 8];
-    if (!block) block = std::make_unique<Glyph[]>(256);
-    Glyph& g = block[ch & 0xFF];
-    if (!g.known) {
-      g.known = true;
-      char32_t wc = decode(ch);
-      if (wc != 0 && shows(wc)) {
-        g.wc = wc;
-        g.columns = static_cast<std::int8_t>(glyph_columns(wc));
-      }
-    }
-    return g;
-  }
-
-  std::string encode(char32_t wc) const {
-    if (wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || glyph_columns(wc) < 0) return {};
-    switch (kind) {
-      case Kind::kUtf8:
-        return utf8(wc);
-      case Kind::kAscii:
-        return wc < 0x80 ? std::string(1, static_cast<char>(wc)) : std::string();
-      case Kind::kShiftJis:
-      case Kind::kOther:
-        break;
-    }
-    if (wc < 0x80) return std::string(1, static_cast<char>(wc));
-    std::string out;
-    if (!to_codeset.convert(utf32(wc), &out)) return {};
-    return out;
-  }
-
-  Kind kind;
+  std::string name;
+  CodesetKind kind;
   Iconv from_cp932;
   Iconv to_codeset;
-  mutable std::unique_ptr<Glyph[]> glyphs[256];  // by cell code, filled as cells are seen
+  // Code points of double-byte codes, a block of 256 per lead byte made
+  // when one of its codes is first seen.
+  mutable std::unique_ptr<char32_t[]> blocks[256];
 };
 
-DisplayMap::DisplayMap(std::string_view codeset) : impl_(std::make_unique<Impl>(codeset)) {}
-DisplayMap::~DisplayMap() = default;
+Codeset::Codeset(std::string_view name) : impl_(std::make_unique<Impl>(name)) {}
+Codeset::~Codeset() = default;
 
-void DisplayMap::map_row(const Cell* cells, int n, TermCell* out) const {
-  for (int i = 0; i < n;) {
-    const Cell& c = cells[i];
-    const std::uint16_t attr = c.attr;
-    // A right half without its left, or a two-column cell cut off by the
-    // row's end, is shown as one placeholder column.
-    const bool whole = c.width == 1 || (c.width == 2 && i + 1 < n);
-    const int w = whole ? c.width : 1;
-    auto fill = [&](int from, wchar_t wc) {
-      for (int k = from; k < w; ++k) out[i + k] = {wc, attr};
-    };
-    if (!whole) {
-      fill(0, kPlaceholder);
-    } else if (c.ch == '\t') {
-      fill(0, L' ');
-    } else {
-      const Impl::Glyph& g = impl_->glyph(c.ch);
-      if (g.wc == 0 || g.columns < 1 || g.columns > w) {
-        fill(0, kPlaceholder);
-      } else {
-        out[i] = {static_cast<wchar_t>(g.wc), attr};
-        if (g.columns == 2) out[i + 1] = {0, attr};
-        fill(g.columns, L' ');
-      }
-    }
-    i += w;
+CodesetKind Codeset::kind() const { return impl_->kind; }
+const std::string& Codeset::name() const { return impl_->name; }
+
+char32_t Codeset::decode(std::uint16_t ch) const {
+  if (ch < 0x100) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F) return b;
+    if (is_halfwidth_kana(b)) return 0xFF61 + (b - 0xA1);
+    return 0;  // a control byte, a stray trail byte, a lone lead byte
   }
+  auto& block = impl_->blocks[ch >> 8];
+  if (!block) {
+    block = std::make_unique<char32_t[]>(256);
+    std::fill_n(block.get(), 256, kUnknown);
+  }
+  char32_t& wc = block[ch & 0xFF];
+  if (wc == kUnknown) wc = impl_->decode_uncached(ch);
+  return wc;
 }
 
-std::string DisplayMap::to_terminal(std::string_view sjis) const {
+std::string Codeset::encode(char32_t wc) const {
+  if (wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || is_control(wc)) return {};
+  if (wc < 0x80) return std::string(1, static_cast<char>(wc));
+  switch (impl_->kind) {
+    case CodesetKind::kUtf8: {
+      std::string s;
+      append_utf8(wc, &s);
+      return s;
+    }
+    case CodesetKind::kAscii:
+      return {};
+    case CodesetKind::kShiftJis:
+    case CodesetKind::kEastAsian:
+    case CodesetKind::kOther:
+      break;
+  }
+  std::string out;
+  if (!impl_->to_codeset.convert(utf32(wc), &out)) return {};
+  return out;
+}
+
+std::string Codeset::to_terminal(std::string_view sjis) const {
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   for (std::size_t i = 0; i < sjis.size();) {
@@ -347,19 +302,19 @@ std::string DisplayMap::to_terminal(std::string_view sjis) const {
       columns = width(b, trail);
       length = 2;
     }
-    if (impl_->kind == Kind::kShiftJis) {
+    if (impl_->kind == CodesetKind::kShiftJis) {
       // The terminal reads Shift-JIS itself: only what forms no character
       // and the control bytes are replaced.
       const bool valid = length == 2 || (b >= 0x20 && b < 0x7F) || is_halfwidth_kana(b);
       if (valid)
         out.append(sjis.substr(i, length));
       else
-        out += static_cast<char>(kPlaceholder);
+        out += kPlaceholder;
     } else {
-      const Impl::Glyph& g = impl_->glyph(ch);
-      std::string bytes = g.wc != 0 ? impl_->encode(g.wc) : std::string();
+      const char32_t wc = decode(ch);
+      const std::string bytes = wc != 0 ? encode(wc) : std::string();
       if (bytes.empty())
-        out.append(static_cast<std::size_t>(columns), static_cast<char>(kPlaceholder));
+        out.append(static_cast<std::size_t>(columns), kPlaceholder);
       else
         out += bytes;
     }
@@ -368,14 +323,10 @@ std::string DisplayMap::to_terminal(std::string_view sjis) const {
   return out;
 }
 
-std::string DisplayMap::encode(wchar_t wc) const {
-  return impl_->encode(static_cast<char32_t>(wc));
-}
-
 struct InputConverter::Impl {
   explicit Impl(std::string_view codeset)
       : kind(classify(codeset)),
-        to_utf32("UTF-32LE", std::string(codeset).c_str()),
+        to_utf32("UTF-32LE", std::string(codeset)),
         to_cp932("CP932", "UTF-32LE") {}
 
   Result feed_sjis(unsigned char byte, std::string* out) {
@@ -422,7 +373,7 @@ struct InputConverter::Impl {
     return Result::kDone;
   }
 
-  Kind kind;
+  CodesetKind kind;
   Iconv to_utf32;
   Iconv to_cp932;
   std::string pending;
@@ -433,8 +384,8 @@ InputConverter::~InputConverter() = default;
 
 InputConverter::Result InputConverter::feed(unsigned char byte, std::string* out) {
   out->clear();
-  return impl_->kind == Kind::kShiftJis ? impl_->feed_sjis(byte, out)
-                                        : impl_->feed_iconv(byte, out);
+  return impl_->kind == CodesetKind::kShiftJis ? impl_->feed_sjis(byte, out)
+                                               : impl_->feed_iconv(byte, out);
 }
 
 void InputConverter::reset() { impl_->pending.clear(); }

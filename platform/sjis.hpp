@@ -1,7 +1,9 @@
-// Shift-JIS: lead bytes, column widths, the character-boundary search, and
-// the mapping of Shift-JIS text to what a terminal in the user's locale
-// shows (code page 932 through iconv, plus the PC-98 half-width
-// line-drawing codes, which code page 932 lacks).
+// Shift-JIS: lead bytes, column widths and the character-boundary search;
+// what a Shift-JIS character is in Unicode (code page 932 through iconv,
+// plus the PC-98 half-width line-drawing codes, which code page 932 lacks);
+// the terminal's codeset, for standard output and typed text. Nothing here
+// depends on anything else of selkora, and no iconv descriptor is opened
+// before it is first needed.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.hpp"
-
 namespace platform::sjis {
 
 inline bool is_lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 inline bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+inline bool is_halfwidth_kana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
 // Screen columns of a double-byte character: 1 for lead byte 0x85, or 0x86
 // with a trail byte below 0x9F (the PC-98 half-width set), else 2.
@@ -28,35 +29,46 @@ inline int width(unsigned char lead, unsigned char trail) {
 // t matches at s). Never reads past the NUL of s.
 const char* find(const char* s, const char* t);
 
-// One terminal column as the painter sends it.
-struct TermCell {
-  wchar_t wc;          // a code point; 0: the right half of the glyph to its left
-  std::uint16_t attr;  // the model's attribute word
-  bool operator==(const TermCell&) const = default;
+// The PC-98 one-column line-drawing codes and the Unicode line characters
+// they stand for (0x8644 is U+2500 and so on); 0 for any other value.
+char32_t box_glyph(std::uint16_t code);
+std::uint16_t box_code(char32_t wc);
+
+// The kinds of codeset a terminal's locale can name.
+enum class CodesetKind {
+  kUtf8,
+  kAscii,      // ASCII only (C, POSIX), or a codeset iconv does not know
+  kShiftJis,   // the terminal reads Shift-JIS itself
+  kEastAsian,  // a multi-byte codeset of Japan, China or Korea (EUC-JP, ...)
+  kOther,      // an 8-bit codeset (ISO-8859-1, KOI8-R, ...)
 };
 
-// Shift-JIS to the terminal's encoding. The codeset is the locale's
-// (nl_langinfo(CODESET)): UTF-8, EUC-JP, an ASCII-only one, or Shift-JIS
-// itself. A character the codeset cannot show, a byte that forms no
-// character and a control byte show as placeholders, one per column.
-class DisplayMap {
+// The terminal's codeset as the locale names it (nl_langinfo(CODESET)), and
+// the mapping of Shift-JIS characters to it.
+class Codeset {
  public:
-  explicit DisplayMap(std::string_view codeset);
-  ~DisplayMap();
-  DisplayMap(const DisplayMap&) = delete;
-  DisplayMap& operator=(const DisplayMap&) = delete;
+  explicit Codeset(std::string_view name);
+  ~Codeset();
+  Codeset(const Codeset&) = delete;
+  Codeset& operator=(const Codeset&) = delete;
 
-  // Fills out[0 .. n-1] from one model row of n cells: one terminal column
-  // per model column. A glyph narrower than its model width is followed by
-  // blanks; a tab cell shows as a blank.
-  void map_row(const Cell* cells, int n, TermCell* out) const;
+  CodesetKind kind() const;
+  const std::string& name() const;
 
-  // Converts text for a terminal (standard output): newline and tab pass,
-  // every other control byte and every invalid byte becomes a placeholder.
+  // The code point a model character shows as: a byte below 0x100 or a
+  // double-byte code lead << 8 | trail. 0 for a control byte, a byte or pair
+  // that forms no character, and a code with no meaningful glyph (the
+  // user-defined area, an unassigned code).
+  char32_t decode(std::uint16_t code) const;
+  // The bytes of wc in this codeset; "" when it cannot be shown there (a
+  // control character, a surrogate, a character the codeset lacks).
+  std::string encode(char32_t wc) const;
+
+  // Shift-JIS text converted for a terminal in this codeset (standard
+  // output): newline and tab pass, every other control byte and every
+  // byte that forms no character becomes a placeholder, and a character the
+  // codeset cannot show becomes one placeholder per column of its width.
   std::string to_terminal(std::string_view sjis) const;
-
-  // Encodes a code point in the codeset ("" when it cannot be shown there).
-  std::string encode(wchar_t wc) const;
 
  private:
   struct Impl;

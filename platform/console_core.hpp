@@ -1,0 +1,57 @@
+// The console core: the one screen model, key decoder and codeset of a run,
+// over the Device it is given (the real terminal, or the headless console
+// of the tests). The console calls of console.hpp act on the current core;
+// run_program() makes one for a real run, a HeadlessConsole for a test.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/device.hpp"
+#include "platform/keys.hpp"
+#include "platform/screen_model.hpp"
+#include "platform/sjis.hpp"
+
+namespace platform {
+
+class ConsoleCore {
+ public:
+  ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms);
+  ~ConsoleCore();
+  ConsoleCore(const ConsoleCore&) = delete;
+  ConsoleCore& operator=(const ConsoleCore&) = delete;
+
+  Device& device() { return device_; }
+  const sjis::Codeset& codeset() const { return codeset_; }
+  // The model, made on first use with the device's screen_rows() (which
+  // ends the program without a terminal).
+  ScreenModel& model();
+  bool model_made() const { return model_ != nullptr; }
+  // The key decoder, made on first use with the device's key sequences.
+  KeyDecoder& decoder();
+
+  // The attribute in force before the model exists.
+  int attribute = ScreenModel::kNormalAttribute;
+  // Standard output after its last newline: the question of a key read.
+  std::string pending;
+  bool stdout_failed = false;
+  int stdout_errno = 0;
+
+ private:
+  Device& device_;
+  const sjis::Codeset& codeset_;
+  int esc_delay_ms_;
+  std::unique_ptr<ScreenModel> model_;
+  std::unique_ptr<KeyDecoder> decoder_;
+};
+
+// Makes core the console of every platform call (nullptr: none); returns
+// the one it replaces.
+ConsoleCore* install_console(ConsoleCore* core);
+// The current console, or nullptr.
+ConsoleCore* current_console();
+// How long a lone ESC waits for the rest of a key: ESCDELAY milliseconds
+// when it is set to a number from 0 to 60000, else 25.
+int esc_delay_from_environment();
+
+}  // namespace platform

@@ -1,0 +1,386 @@
+// The painter's diff of model rows against what the terminal shows.
+//
+// Coordinates: model rows and columns are turned into terminal rows and
+// columns (from 0) as soon as they enter; shown_ is indexed like the model
+// (row * 80 + column, from 0).
+//
+// Cursor moves are always absolute (cup, hpa, vpa, CR), so a glyph whose
+// width the terminal sees otherwise than selkora can misplace at most the
+// rest of one run, never the rows after it.
+#include "platform/painter.hpp"
+
+#include <algorithm>
+
+#include "platform/terminfo.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int kColumns = ScreenModel::kColumns;
+constexpr std::uint16_t kNormal = ScreenModel::kNormalAttribute;
+constexpr int kWhite = 7;
+// Blanks in a run that an erase (ech, then a move past them) replaces.
+constexpr int kEraseRun = 8;
+// Equal one-byte glyphs in a run that rep replaces.
+constexpr int kRepeatRun = 8;
+// Unchanged columns between two changed runs that are sent again rather
+// than moved over.
+constexpr int kGapColumns = 3;
+
+// ANSI colour numbers in the order of the attribute word's colour number.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Without colours, what a colour other than white becomes, so that the
+// list's four row styles (plain, cursor: reverse white, marked: reverse
+// green, marked cursor: reverse yellow) stay four different looks.
+struct Monochrome {
+  bool bold, underline, keep_reverse;
+};
+constexpr Monochrome kMonochrome[8] = {
+    {true, false, true},   // black
+    {true, false, true},   // blue
+    {true, true, false},   // green: a marked row, bold underlined
+    {true, false, true},   // cyan
+    {true, false, true},   // red
+    {true, false, true},   // magenta
+    {true, true, true},    // yellow: marked under the cursor, reverse bold underlined
+    {false, false, true},  // white
+};
+
+bool is_blank(const Cell& c) { return c.ch == ' ' && c.width == 1 && c.attr == kNormal; }
+
+}  // namespace
+
+Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options)
+    : ti_(terminfo), map_(map), options_(options) {
+  clear_ = ti_.str("clear");
+  smcup_ = ti_.str("smcup");
+  rmcup_ = ti_.str("rmcup");
+  civis_ = ti_.str("civis");
+  cnorm_ = ti_.str("cnorm");
+  cvvis_ = ti_.str("cvvis");
+  sgr0_ = ti_.str("sgr0");
+  bel_ = ti_.str("bel");
+  cr_ = ti_.str("cr");
+  smacs_ = ti_.str("smacs");
+  rmacs_ = ti_.str("rmacs");
+  smir_ = ti_.str("smir");
+  rmir_ = ti_.str("rmir");
+  ich1_ = ti_.str("ich1");
+  has_cup_ = !ti_.str("cup").empty();
+  has_hpa_ = !ti_.str("hpa").empty();
+  has_vpa_ = !ti_.str("vpa").empty();
+  has_el_ = !ti_.str("el").empty();
+  has_ech_ = !ti_.str("ech").empty();
+  has_rep_ = !ti_.str("rep").empty();
+  has_sgr_ = !ti_.str("sgr").empty();
+  am_ = ti_.flag("am");
+  xenl_ = ti_.flag("xenl");
+  colours_ = ti_.num("colors") >= 8 && (!ti_.str("setaf").empty() || !ti_.str("setf").empty());
+}
+
+void Painter::set_size(int rows, int columns) {
+  if (rows <= 0) rows = ti_.num("lines") > 0 ? ti_.num("lines") : 24;
+  if (columns <= 0) columns = ti_.num("cols") > 0 ? ti_.num("cols") : kColumns;
+  if (rows != term_rows_ || columns != term_columns_) garbage_ = true;
+  term_rows_ = rows;
+  term_columns_ = columns;
+}
+
+void Painter::enter() {
+  if (entered_) return;
+  entered_ = true;
+  pending_enter_ = true;
+  garbage_ = true;
+}
+
+void Painter::invalidate() { garbage_ = true; }
+
+std::string Painter::reset_bytes() const { return sgr0_ + rmacs_ + cnorm_ + rmcup_; }
+
+void Painter::leave(std::string* out) {
+  if (!entered_) return;
+  entered_ = false;
+  if (pending_enter_) {  // nothing was ever shown
+    pending_enter_ = false;
+    return;
+  }
+  out_ = out;
+  set_rendition(kNormal, false);
+  move_to(term_rows_ - 1, 0);
+  *out_ += cnorm_;
+  *out_ += rmcup_;
+  out_ = nullptr;
+  cursor_visible_ = -1;
+  rendition_ = -1;
+  at_ = Position{};
+  garbage_ = true;
+}
+
+void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
+  if (!entered_) return;
+  out_ = out;
+  const std::size_t cells = static_cast<std::size_t>(model.rows()) * kColumns;
+  bool all = false;
+  if (pending_enter_) {
+    *out_ += smcup_;
+    pending_enter_ = false;
+    garbage_ = true;
+    cursor_visible_ = -1;
+    rendition_ = -1;
+    at_ = Position{};
+  }
+  if (garbage_ || shown_.size() != cells) {
+    clear_screen(model.rows());
+    all = true;
+  }
+  if (all || model.generation() != painted_generation_) {
+    const int rows = std::min(model.rows(), term_rows_);
+    for (int r = 0; r < rows; ++r)
+      paint_row(model.row_cells(r + 1), &shown_[static_cast<std::size_t>(r) * kColumns], r);
+    painted_generation_ = model.generation();
+  }
+  const int row = model.cursor_row() - 1, column = model.cursor_column() - 1;
+  const bool visible = model.cursor_visible() && row >= 0 && row < term_rows_ && column >= 0 &&
+                       column < std::min(kColumns, term_columns_);
+  if (visible) {
+    move_to(row, column);
+    show_cursor(true);
+  } else {
+    show_cursor(false);
+  }
+  for (int i = 0; i < bells; ++i) *out_ += bel_.empty() ? std::string("\a") : bel_;
+  out_ = nullptr;
+}
+
+void Painter::clear_screen(int model_rows) {
+  set_rendition(kNormal, false);
+  if (!clear_.empty()) {
+    *out_ += clear_;
+  } else {
+    // No clear: blank every row the model covers by writing it.
+    for (int r = 0; r < std::min(model_rows, term_rows_); ++r) {
+      move_to(r, 0);
+      const int n = std::min(kColumns, term_columns_) - (r == term_rows_ - 1 ? 1 : 0);
+      out_->append(static_cast<std::size_t>(std::max(n, 0)), ' ');
+      at_ = Position{};
+    }
+  }
+  at_ = Position{0, 0};
+  shown_.assign(static_cast<std::size_t>(model_rows) * kColumns, Cell{' ', kNormal, 1});
+  garbage_ = false;
+}
+
+void Painter::move_to(int row, int column) {
+  if (at_.row == row && at_.column == column) return;
+  std::string best = has_cup_ ? ti_.param("cup", row, column) : std::string();
+  auto consider = [&](std::string s) {
+    if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
+  };
+  if (at_.row == row && at_.column >= 0) {
+    if (column == 0 && !cr_.empty()) consider(cr_);
+    if (has_hpa_) consider(ti_.param("hpa", column));
+  }
+  if (at_.column == column && at_.row >= 0 && has_vpa_) consider(ti_.param("vpa", row));
+  *out_ += best;
+  at_ = Position{row, column};
+}
+
+std::string Painter::make_rendition(std::uint16_t attr, bool line) const {
+  const int colour = attr & 7;
+  bool reverse = (attr & 0x200) != 0;
+  bool underline = (attr & 0x400) != 0;
+  const bool blink = (attr & 0x100) != 0;
+  bool bold = false;
+  const bool use_colour = colours_ && options_.colour;
+  if (!use_colour && colour != kWhite) {
+    const Monochrome& m = kMonochrome[colour];
+    bold = m.bold;
+    underline = underline || m.underline;
+    reverse = reverse && m.keep_reverse;
+  }
+  std::string s;
+  if (!reverse && !underline && !blink && !bold && !line) {
+    s = sgr0_;
+  } else if (has_sgr_) {
+    s = ti_.sgr(reverse, underline, blink, bold, line);
+  } else {
+    s = sgr0_;
+    if (reverse) s += ti_.str("rev");
+    if (underline) s += ti_.str("smul");
+    if (blink) s += ti_.str("blink");
+    if (bold) s += ti_.str("bold");
+    if (line) s += smacs_;
+  }
+  if (use_colour && colour != kWhite) {
+    const std::string setaf = ti_.param("setaf", kAnsi[colour]);
+    s += setaf.empty() ? ti_.param("setf", colour) : setaf;
+  }
+  return s;
+}
+
+void Painter::set_rendition(std::uint16_t attr, bool line) {
+  const int key = attr << 1 | (line ? 1 : 0);
+  if (rendition_ == key) return;
+  auto it = std::find_if(renditions_.begin(), renditions_.end(),
+                         [key](const auto& r) { return r.first == key; });
+  if (it == renditions_.end()) {
+    renditions_.emplace_back(key, make_rendition(attr, line));
+    it = renditions_.end() - 1;
+  }
+  // Leaving the line-drawing set when the new rendition does not say so
+  // itself (sgr0 need not end it).
+  if ((rendition_ < 0 || (rendition_ & 1)) && !line && !rmacs_.empty() &&
+      it->second.find(rmacs_) == std::string::npos)
+    *out_ += rmacs_;
+  *out_ += it->second;
+  rendition_ = key;
+}
+
+void Painter::put_text(const char* text, int length, std::uint16_t attr, bool line, int columns) {
+  set_rendition(attr, line);
+  out_->append(text, static_cast<std::size_t>(length));
+  at_.column += columns;
+  // At the last column the terminal's cursor waits to wrap; where it
+  // stands then is not worth guessing.
+  if (at_.column >= term_columns_) at_ = Position{};
+}
+
+void Painter::put_glyph(const Cell& cell, int cell_width, int row, int column) {
+  (void)row;
+  const bool clipped = cell_width == 2 && column + 1 >= term_columns_;
+  if (clipped) {
+    // Half a two-column glyph would not fit: a blank keeps the row's end.
+    put_text(" ", 1, cell.attr, false, 1);
+    return;
+  }
+  const DisplayMap::Glyph& g =
+      cell_width == 0 ? DisplayMap::broken() : map_.glyph(cell.ch, cell_width);
+  put_text(g.text, g.length, cell.attr, g.line != 0, g.columns);
+  if (cell_width == 2 && g.columns == 1)
+    put_text(g.pad_text, g.pad_length, cell.attr, g.pad_line != 0, 1);
+}
+
+void Painter::put_cell(const Cell* model, int row, int column) {
+  const Cell& c = model[column];
+  const int w = c.width == 2 && column + 1 < kColumns ? 2 : c.width == 0 ? 0 : 1;
+  const int last = column + std::max(w, 1) - 1;
+  if (row == term_rows_ - 1 && last == term_columns_ - 1 && am_ && !xenl_) {
+    put_last_cell(model, row, column);
+    return;
+  }
+  put_glyph(c, w, row, column);
+}
+
+// The screen's last cell on a terminal that scrolls when it is written
+// (am without xenl): the cell goes in one column early and is pushed into
+// place by inserting the one before it; without insertion it stays unsent.
+void Painter::put_last_cell(const Cell* model, int row, int column) {
+  const Cell& c = model[column];
+  const bool simple = column > 0 && c.width == 1 && model[column - 1].width == 1;
+  if (!simple || (ich1_.empty() && smir_.empty())) return;
+  move_to(row, column - 1);
+  put_glyph(c, 1, row, column - 1);
+  move_to(row, column - 1);
+  if (!smir_.empty())
+    *out_ += smir_;
+  else
+    *out_ += ich1_;
+  put_glyph(model[column - 1], 1, row, column - 1);
+  if (!smir_.empty()) *out_ += rmir_;
+  at_ = Position{};
+}
+
+void Painter::paint_row(const Cell* model, Cell* shown, int row) {
+  const int end = std::min(kColumns, term_columns_);
+  int c = 0;
+  while (c < end) {
+    if (model[c] == shown[c]) {
+      ++c;
+      continue;
+    }
+    // A run of changed columns, from the start of the first character, over
+    // short unchanged gaps, to the end of the last changed character.
+    const int start = (model[c].width == 0 && c > 0 && model[c - 1].width == 2) ? c - 1 : c;
+    int last = start;
+    for (int j = start; j < end;) {
+      if (model[j] != shown[j]) {
+        last = model[j].width == 2 && j + 1 < end ? j + 1 : j;
+        j = last + 1;
+        continue;
+      }
+      int k = j;
+      while (k < end && model[k] == shown[k]) ++k;
+      if (k == end || k - j > kGapColumns) break;
+      bool cheap = true;  // one-byte glyphs in the rendition the run already has
+      for (int g = j; g < k; ++g)
+        cheap =
+            cheap && model[g].width == 1 && model[g].ch < 0x80 && model[g].attr == model[last].attr;
+      if (!cheap) break;
+      j = k;
+    }
+    move_to(row, start);
+    int x = start;
+    while (x <= last) {
+      // The rest of the row blank: clear to its end.
+      if (has_el_ && is_blank(model[x])) {
+        int b = x;
+        while (b < kColumns && is_blank(model[b])) ++b;
+        if (b == kColumns) {
+          set_rendition(kNormal, false);
+          *out_ += ti_.str("el");
+          std::copy(model + x, model + kColumns, shown + x);
+          x = end;
+          break;
+        }
+        // A run of blanks inside the row: erase it and move past it.
+        const int n = std::min(b, last + 1) - x;
+        if (has_ech_ && n >= kEraseRun) {
+          set_rendition(kNormal, false);
+          *out_ += ti_.param("ech", n);
+          x += n;
+          if (x <= last) move_to(row, x);
+          continue;
+        }
+      }
+      // Equal one-byte glyphs: one and a repeat count.
+      const Cell& cell = model[x];
+      if (has_rep_ && cell.width == 1) {
+        const DisplayMap::Glyph& g = map_.glyph(cell.ch, 1);
+        if (g.length == 1 && g.columns == 1) {
+          int n = 1;
+          while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
+          if (n >= kRepeatRun) {
+            set_rendition(cell.attr, g.line != 0);
+            *out_ += ti_.param("rep", static_cast<unsigned char>(g.text[0]), n);
+            at_.column += n;
+            x += n;
+            continue;
+          }
+        }
+      }
+      put_cell(model, row, x);
+      x += cell.width == 2 && x + 1 < kColumns ? 2 : 1;
+    }
+    std::copy(model + start, model + std::min(last + 1, kColumns), shown + start);
+    c = std::max(x, last + 1);
+  }
+}
+
+void Painter::show_cursor(bool visible) {
+  if (visible) {
+    if (cursor_visible_ == 1) return;
+    // A block where the terminal has one; some terminals only make the
+    // cursor visible with the normal form, so that comes first.
+    *out_ += cnorm_;
+    *out_ += cvvis_;
+    cursor_visible_ = 1;
+  } else {
+    if (cursor_visible_ == 0) return;
+    *out_ += civis_;
+    cursor_visible_ = 0;
+  }
+}
+
+}  // namespace platform

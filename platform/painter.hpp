@@ -1,0 +1,99 @@
+// The painter: what to send a terminal so that it shows the screen model,
+// worked out from its terminfo capabilities. It keeps what the terminal
+// shows and sends only the cells that differ; each paint is one string,
+// which the caller sends in one write. It uses the optional capabilities
+// the terminal has (ech, el, rep, hpa, vpa, colours, the alternate screen,
+// cursor visibility) and works without them.
+//
+// Coordinates: model cells are screen-absolute and count from 1; the
+// terminal's rows and columns count from 0. The model is shown at the
+// terminal's top-left corner and clipped to its size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display_map.hpp"
+#include "platform/screen_model.hpp"
+
+namespace platform {
+
+class Terminfo;
+
+// How attribute words become renditions.
+struct RenditionOptions {
+  // Colours are used when the terminal has them and this is true (false
+  // under NO_COLOR); without them the colours of the row styles become
+  // bold, underline and reverse, so that every style stays its own.
+  bool colour = true;
+};
+
+class Painter {
+ public:
+  Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options);
+
+  // The terminal's size; 0 for a side the terminal does not report.
+  void set_size(int rows, int columns);
+  // The next paint first enters the alternate screen and clears it.
+  void enter();
+  // Appends to *out what shows the model: the cells that differ from what
+  // the terminal shows, the cursor, `bells` bells. Nothing at all when
+  // nothing changed.
+  void paint(const ScreenModel& model, int bells, std::string* out);
+  // Appends to *out what leaves the alternate screen with the cursor shown
+  // and the renditions reset; nothing when the screen was never shown.
+  void leave(std::string* out);
+  // The terminal no longer shows what the painter last sent (a resize, a
+  // continue, a change of the display map's mode): the next paint clears
+  // it and sends everything again.
+  void invalidate();
+  // True between enter() and leave().
+  bool entered() const { return entered_; }
+
+  // What gives the terminal back from any state, for the signal handlers:
+  // renditions reset, cursor shown, alternate screen left.
+  std::string reset_bytes() const;
+
+ private:
+  struct Position {
+    int row = -1, column = -1;  // -1: unknown
+  };
+
+  void move_to(int row, int column);
+  void set_rendition(std::uint16_t attr, bool line);
+  std::string make_rendition(std::uint16_t attr, bool line) const;
+  void put_text(const char* text, int length, std::uint16_t attr, bool line, int columns);
+  void paint_row(const Cell* model, Cell* shown, int row);
+  void put_cell(const Cell* model, int row, int column);
+  void put_glyph(const Cell& cell, int cell_width, int row, int column);
+  void put_last_cell(const Cell* model, int row, int column);
+  void show_cursor(bool visible);
+  void clear_screen(int model_rows);
+
+  const Terminfo& ti_;
+  const DisplayMap& map_;
+  RenditionOptions options_;
+
+  // Capabilities, read once.
+  std::string clear_, smcup_, rmcup_, civis_, cnorm_, cvvis_, sgr0_, bel_, cr_;
+  std::string smacs_, rmacs_, smir_, rmir_, ich1_;
+  bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_el_ = false, has_ech_ = false,
+       has_rep_ = false, has_sgr_ = false;
+  bool am_ = false, xenl_ = false, colours_ = false;
+
+  bool entered_ = false;
+  bool pending_enter_ = false;
+  bool garbage_ = true;  // the terminal's contents are unknown
+  int term_rows_ = 0, term_columns_ = 0;
+  std::vector<Cell> shown_;  // what the terminal shows, model-sized
+  std::uint64_t painted_generation_ = 0;
+
+  std::string* out_ = nullptr;  // the paint being built
+  Position at_;
+  int cursor_visible_ = -1;  // 0 hidden, 1 shown, -1 unknown
+  int rendition_ = -1;       // attr << 1 | line of the current rendition; -1 unknown
+  std::vector<std::pair<int, std::string>> renditions_;  // made on first use
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The one owner of signal handling for a run. Installed once at the start,
+// it keeps what the handlers need: the terminal to give back when a signal
+// ends the program, and a pipe on which the handlers of SIGWINCH, SIGCONT
+// and SIGTSTP post events for the key read to handle in the main line of
+// the program. Only one Signals may exist at a time.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace platform {
+
+// What the handlers posted since the last take_events().
+struct SignalEvents {
+  bool resized = false;    // SIGWINCH
+  bool continued = false;  // SIGCONT
+  bool stop = false;       // SIGTSTP while the terminal is selkora's
+};
+
+class Signals {
+ public:
+  // Ignores SIGPIPE and installs the handlers; a signal that was ignored
+  // when selkora started stays ignored.
+  Signals();
+  // Puts every handler back to its default.
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  // From now on a signal that ends the program first writes `reset` to
+  // tty_fd (while the screen is up) and puts `mode` back (once the terminal
+  // mode has been changed). The bytes are copied.
+  void guard_terminal(int tty_fd, const std::string& reset);
+  // Whether the alternate screen is in use, and whether the terminal is in
+  // selkora's mode (and so must be given back), with the mode to give back.
+  void set_screen_up(bool up);
+  void set_mode_changed(bool changed, const termios& original);
+
+  // The read end of the event pipe, for poll(); -1 without one.
+  int event_fd() const;
+  // Drains the pipe and returns the events posted since the last call.
+  SignalEvents take_events();
+
+  // Stops the process as SIGTSTP would, and comes back here on SIGCONT.
+  void stop_now();
+  // What a child started by the shell escape gets for sig: SIG_IGN when
+  // selkora was started with it ignored, else SIG_DFL.
+  void (*child_disposition(int sig) const)(int);
+  // Sets the dispositions of a freshly forked child: the defaults (or
+  // ignored as above), SIGPIPE default, no signal blocked.
+  void reset_in_child() const;
+};
+
+}  // namespace platform

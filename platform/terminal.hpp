@@ -1,0 +1,81 @@
+// The device of a real run: the controlling terminal, made of its parts
+// (the probe and terminfo, the tty's modes, the painter, the input, the
+// shell) over the run's signal handling, display mapping and standard
+// streams, which it is given.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/device.hpp"
+#include "platform/painter.hpp"
+
+namespace platform {
+
+class DisplayMap;
+class Signals;
+class StdStreams;
+class Terminfo;
+class Tty;
+class TtyInput;
+
+struct TerminalOptions {
+  std::string tty_path = "/dev/tty";
+  RenditionOptions rendition;
+};
+
+class TerminalDevice final : public Device {
+ public:
+  // Nothing is opened before the terminal is first needed.
+  TerminalDevice(Signals& signals, DisplayMap& map, StdStreams& streams, TerminalOptions options);
+  // Gives the terminal back.
+  ~TerminalDevice() override;
+
+  int read_byte(int timeout_ms, const ScreenModel* shown) override;
+  std::vector<std::pair<std::string, Key>> key_sequences() override;
+  int screen_rows() override;
+  void enter_screen() override;
+  void paint(const ScreenModel& model, int bells) override;
+  void leave_screen() override;
+  bool screen_up() const override { return screen_up_; }
+  void begin_key_read(std::string_view question) override;
+  void end_key_read() override;
+  int run_shell(const char* cmd) override;
+  bool stdout_is_terminal() override;
+  bool stderr_is_terminal() override;
+  void write_stdout(std::string_view bytes) override;
+  bool flush_stdout() override;
+  void write_stderr(std::string_view line) override;
+
+ private:
+  // True when the terminal can carry the list screen; else failure_ says why.
+  bool usable();
+  void require_terminal();
+  [[noreturn]] void fail(const std::string& message);
+  void take_raw_mode();
+  void give_mode_back();
+  void handle_events(const ScreenModel* shown);
+  void stop(const ScreenModel* shown);
+  void repaint(const ScreenModel* shown);
+  void follow_size();
+
+  Signals& signals_;
+  DisplayMap& map_;
+  StdStreams& streams_;
+  TerminalOptions options_;
+
+  bool probed_ = false;
+  std::string failure_;
+  std::unique_ptr<Tty> tty_;
+  std::unique_ptr<Terminfo> terminfo_;
+  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<TtyInput> input_;
+
+  int rows_ = 0;
+  bool screen_up_ = false;
+  bool key_read_ = false;
+  bool newline_after_key_ = false;
+  std::string frame_;  // the paint being sent, its buffer kept
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The terminal's terminfo entry, read once through the tinfo library, and
+// the probe that tells whether the controlling terminal can carry the list
+// screen. The only file that includes <term.h>.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The tinfo library's terminal record.
+struct term;
+
+namespace platform {
+
+class Terminfo {
+ public:
+  // Reads the entry of `term` for the terminal open on fd; nullptr when the
+  // entry is missing or cannot be read.
+  static std::unique_ptr<Terminfo> load(const char* term, int fd);
+  // Frees the entry (del_curterm).
+  ~Terminfo();
+  Terminfo(const Terminfo&) = delete;
+  Terminfo& operator=(const Terminfo&) = delete;
+
+  const std::string& name() const { return name_; }
+  // A string capability without its padding ("$<5>"); "" when absent.
+  std::string str(const char* cap) const;
+  // A boolean capability; false when absent.
+  bool flag(const char* cap) const;
+  // A numeric capability; -1 when absent.
+  int num(const char* cap) const;
+  // A string capability with its parameters put in (tiparm); "" when absent.
+  std::string param(const char* cap, int p1, int p2 = 0) const;
+  // The sgr capability for these renditions; "" when the terminal has none.
+  std::string sgr(bool reverse, bool underline, bool blink, bool bold, bool altcharset) const;
+
+ private:
+  Terminfo() = default;
+  ::term* term_ = nullptr;
+  std::string name_;
+};
+
+// What the controlling terminal is: its descriptor (opened read-write,
+// close-on-exec, not made the controlling terminal) and terminfo entry, or
+// why it cannot carry the list screen. Probing changes nothing else: no
+// mode, no handler, no global.
+struct TerminalProbe {
+  int fd = -1;  // owned by whoever takes it; -1 on failure
+  std::unique_ptr<Terminfo> terminfo;
+  std::string failure;  // one ASCII line without its newline; "" when usable
+};
+// Opens tty_path and reads the entry of `term` (the TERM variable; null
+// when unset).
+TerminalProbe probe_terminal(const char* tty_path, const char* term);
+
+}  // namespace platform
