@@ -14,7 +14,9 @@
 
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
+#include "src/main.hpp"
 #include "src/ops.hpp"
+#include "src/options.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 
@@ -87,13 +89,7 @@ int main(int argc, char** argv) {
   // find on the framed 80 x 25 list screen, the whole dialog included.
   platform::HeadlessConsole console({.rows = 25});
   fill(random_order);
-  platform::_setcursortype(0);
-  platform::gettextinfo(&selkora::ti_def);
-  selkora::take_window_size(selkora::ti_def);
-  selkora::waku();
-  platform::gettextinfo(&selkora::ti_new);
-  selkora::take_window_size(selkora::ti_new);
-  selkora::disp();
+  selkora::set_up_screen(selkora::Options{});
   struct Search {
     const char* name;
     const char* typed;

@@ -30,17 +30,10 @@ struct Session {
   platform::TextWriter& fp_w;
 };
 
-void restore_whole_screen() {
-  platform::window(ti_def.winleft, ti_def.wintop, ti_def.winright, ti_def.winbottom);
-}
-
 // The command shell, then the list screen rebuilt with the same view.
 void command_shell(Session& s) {
-  restore_whole_screen();
+  leave_list(CursorAfter::kShown);
   take_window_size(ti_def);
-  platform::clrscr();
-  platform::normvideo();
-  platform::_setcursortype(1);
   platform::system("");  // a shell that cannot start is not reported
   platform::_setcursortype(0);
   if (s.options.mode_waku == 1) waku();
@@ -104,12 +97,12 @@ void dispatch(std::int16_t keycode, Session& s) {
 }
 
 [[noreturn]] void forced_end() {
-  restore_whole_screen();
-  platform::clrscr();
-  platform::normvideo();
+  leave_list(CursorAfter::kHidden);
   platform::out_printf("強制終了\n"_sj);
   platform::dos_exit(255);
 }
+
+}  // namespace
 
 void set_up_screen(const Options& options) {
   platform::_setcursortype(0);
@@ -125,8 +118,6 @@ void set_up_screen(const Options& options) {
   disp();
 }
 
-}  // namespace
-
 int run_list(const Options& options, platform::TextWriter& fp_w) {
   set_up_screen(options);
   Session session{options, fp_w};
@@ -138,10 +129,7 @@ int run_list(const Options& options, platform::TextWriter& fp_w) {
     dispatch(keycode, session);
     if (keycode == kEscScan || keycode == kQScan || keycode == kReturnScan) break;
   }
-  restore_whole_screen();
-  platform::clrscr();
-  platform::normvideo();
-  platform::_setcursortype(1);
+  leave_list(CursorAfter::kShown);
   return picklist(fp_w, options.fn_w.c_str());
 }
 

@@ -12,6 +12,11 @@ int selkora_main(int argc, char** argv);
 // selkora_main with the configuration file fn_cfg in place of the one beside
 // the program.
 int selkora_run(int argc, char** argv, const char* fn_cfg);
+// The list screen on the loaded store, its newlines cut: cursor hidden,
+// ti_def from the whole screen, the frame drawn when mode_waku is 1, ti_new
+// from the list window, the double-byte edge guard for its width, the view
+// at the top, the list drawn.
+void set_up_screen(const Options& options);
 // Sets up the list screen on the loaded store and runs the key loop. Returns
 // the status of the orderly end (ESC, Q, RETURN: the pick list file); ends
 // the program on Ctrl-C (255) and on a confirmed read-all.

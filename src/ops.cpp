@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "src/ascii.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 
@@ -40,15 +41,19 @@ const char* const kSortQuestion = "│昇順ソート[U]／降順ソート[D]？
 const char* const kSortWait = "│      少々お待ちを(･_･)/      │"_sj;
 const char* const kSortBottom = "└──────────────────────────────┘"_sj;
 
-// Folds a to z, byte by byte, whatever the byte before it was: the trail
-// byte of a double-byte character is folded too, in the search string and
-// the line copies alike.
-void strupr(char* s) {
-  for (; *s != '\0'; ++s)
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 0x20);
+// Folds the single-byte letters a to z, walking the text by characters
+// from its start, in the search string and the line copies alike: the trail
+// byte of a double-byte character is never folded, so the search does not
+// confuse characters whose trail bytes differ only in case.
+void fold_letters(char* s) {
+  for (; *s != '\0'; ++s) {
+    if (platform::iskanji(static_cast<unsigned char>(*s)) && s[1] != '\0') {
+      ++s;
+      continue;
+    }
+    *s = static_cast<char>(ascii_upper(static_cast<unsigned char>(*s)));
+  }
 }
-
-int upper_key(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 void swap_lines(int a, int b) {
   char* tmpstr = linebuf[a];
@@ -134,11 +139,11 @@ void find() {
   }
 
   put_at(left, top + 1, kFindSearching);
-  strupr(ptr);
+  fold_letters(ptr);
   char upped_buf[kSlotSize];
   for (int i = 0; i < readline; ++i) {
     hstrcpy(upped_buf, linebuf[i]);
-    strupr(upped_buf);
+    fold_letters(upped_buf);
     if (platform::jstrstr(upped_buf, ptr) == nullptr) continue;
     ++findnum;
     if (linestatus[i] == 0) {
@@ -167,7 +172,7 @@ void sort() {
   const char* const asking[kSortHeight] = {kSortTop, kSortQuestion, kSortBottom};
   draw_box(box, asking);
 
-  const int c = upper_key(platform::getch());
+  const int c = ascii_upper(platform::getch());
   if (c == 'U') {
     put_at(box.left, box.top + 1, kSortWait);
     up_sort();

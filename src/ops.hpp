@@ -11,8 +11,9 @@ void pick(int mode_p_and_f);
 void clear();
 // Inverts every mark.
 void reverse();
-// Asks for a string and marks every line that contains it (letters a-z
-// folded, matches at character boundaries); reports matches and new marks.
+// Asks for a string and marks every line that contains it (the single-byte
+// letters a-z folded, matches at character boundaries); reports matches and
+// new marks.
 void find();
 // Asks ascending or descending, sorts by message number and goes to the top.
 void sort();

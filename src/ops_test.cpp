@@ -220,9 +220,33 @@ TEST(Find, Table) {
        {1, 0},
        1,
        1},
-      // The fold reaches trail bytes: 0x83 0x41 and 0x83 0x61 find each other.
-      {"katakana a", kana, {}, "ア", {1, 1, 0}, 2, 2},
-      {"katakana di", kana, {}, "ヂ", {1, 1, 0}, 2, 2},
+      // Only single-byte letters fold: a trail byte that reads as a letter
+      // does not, so ア (0x83 0x41) and ヂ (0x83 0x61) stay apart, and so do
+      // 殿 (0x93 0x61) and 鄭 (0x93 0x41).
+      {"katakana a", kana, {}, "ア", {1, 0, 0}, 1, 1},
+      {"katakana di", kana, {}, "ヂ", {0, 1, 0}, 1, 1},
+      {"kanji den",
+       {{1, "0001 \x93\x61"}, {2, "0002 \x93\x41"}, {3, "0003 a"}},
+       {},
+       "殿",
+       {1, 0, 0},
+       1,
+       1},
+      {"a letter after a double-byte character still folds",
+       {{1,
+         "0001 \x83\x41"
+         "a"},
+        {2,
+         "0002 \x83\x41"
+         "A"}},
+       {},
+       "アa",
+       {1, 1},
+       2,
+       2},
+      // The letters end at z: '{' is not '['.
+      {"z folds", {{1, "0001 Z"}, {2, "0002 z"}, {3, "0003 {"}}, {}, "z", {1, 1, 0}, 2, 2},
+      {"brace is no letter", {{1, "0001 {"}, {2, "0002 ["}}, {}, "{", {1, 0}, 1, 1},
       // Matches start at character boundaries only.
       {"A against a trail byte", kana, {}, "A", {0, 0, 0}, 0, 0},
       // Every line has a blank after its number.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/ascii.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 
@@ -109,11 +110,8 @@ int picklist(platform::TextWriter& fp_w, const char* fn_w) {
 
 void call_allmode(platform::TextWriter& fp_w, const char* fn_w) {
   draw_box(centred_box(kBoxWidth, kBoxHeight), kAllmodeBox);
-  if (std::toupper(platform::getch()) == 'Y') {
-    platform::window(ti_def.winleft, ti_def.wintop, ti_def.winright, ti_def.winbottom);
-    platform::clrscr();
-    platform::normvideo();
-    platform::_setcursortype(1);
+  if (ascii_upper(platform::getch()) == 'Y') {
+    leave_list(CursorAfter::kShown);
     allmode(fp_w, fn_w);
   }
   disp();

@@ -229,6 +229,13 @@ void go_bottom() {
   disp();
 }
 
+void leave_list(CursorAfter cursor) {
+  platform::window(ti_def.winleft, ti_def.wintop, ti_def.winright, ti_def.winbottom);
+  platform::clrscr();
+  platform::normvideo();
+  if (cursor == CursorAfter::kShown) platform::_setcursortype(1);
+}
+
 void help() {
   draw_box(centred_box(kHelpWidth, kHelpHeight), helpstr);
   platform::pc98key(0);

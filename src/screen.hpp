@@ -22,8 +22,14 @@ inline constexpr int kWhite = 0x0F;
 extern platform::text_info ti_def;  // the whole screen, taken once at set-up
 extern platform::text_info ti_new;  // the list window
 extern std::int16_t win_height, win_width;
-// View state: line on the window's first row, line under the cursor, and
-// the cursor's window row (from 1). cursor_line == displine + cursor_position - 1.
+
+// The view state: the line on the window's first row, the line under the
+// cursor, and the cursor's window row (from 1). Between operations
+//   cursor_line == displine + cursor_position - 1,
+//   0 <= displine <= cursor_line <= readline - 1, 1 <= cursor_position <= win_height.
+// Written only by the screen set-up (main) and the eight movements below;
+// the operations of ops and output read it and move it only by calling a
+// movement (pick's advance, sort's go_top).
 extern std::int16_t displine, cursor_line, cursor_position;
 
 // win_height and win_width from a window record.
@@ -42,14 +48,42 @@ void redraw_plain(int n, int r);
 // reverse white otherwise).
 void redraw_cursor(int n, int r);
 
+// The movements. "Old row" is the cursor's row before the move, "new row"
+// after it. A movement with nothing to do draws nothing.
+//
+// Cursor one line down; on the bottom row it is lineup. Nothing on the last
+// line. Redraws the old and the new row.
 void forward();
+// Cursor one line up; on the top row it is linedown. Nothing on the first
+// line. Redraws the old and the new row.
 void backward();
+// The list one row up (delline at row 1), the cursor on the same window row
+// and so on the next line. Nothing when no line is below the window.
+// Redraws the old row, the bottom row and the new row.
 void lineup();
+// The list one row down (insline at row 1), the cursor on the same window
+// row and so on the line before. Nothing when the first line is on row 1.
+// Redraws the old row, row 1 and the new row.
 void linedown();
+// A window page forward: displine and cursor_line up by win_height while a
+// line is below the window (the cursor stopping on the last line), else the
+// cursor to the last line. Redraws the window (disp).
 void rollup();
+// A window page back: displine and cursor_line down by win_height, or to
+// the top keeping the cursor's row, or the cursor to line 0 when already at
+// the top. Redraws the window.
 void rolldown();
+// First line on row 1 under the cursor. Redraws the window.
 void go_top();
+// Cursor to the last line, the last line brought to the bottom row when it
+// is below the window. Redraws the window.
 void go_bottom();
+
+// Leaves the list screen the one way every end and the shell take: the whole
+// screen as the window, cleared, the normal attribute, and the cursor shown
+// unless the forced end keeps it hidden.
+enum class CursorAfter { kShown, kHidden };
+void leave_list(CursorAfter cursor);
 
 // Writes s at window position (x, y): gotoxy, then cputs.
 void put_at(int x, int y, const char* s);

@@ -17,10 +17,12 @@
 
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
-#include "tests/test_files.hpp"
-#include "src/screen.hpp"
 #include "platform/sjis_literal.hpp"
+#include "src/main.hpp"
+#include "src/options.hpp"
+#include "src/screen.hpp"
 #include "src/store.hpp"
+#include "tests/test_files.hpp"
 
 namespace selkora::testing {
 
@@ -54,20 +56,12 @@ inline std::vector<Line> numbered_lines(int n, int first = 1) {
   return lines;
 }
 
-// The list screen set up as the program does it once the list is loaded:
-// cursor hidden, the whole screen into ti_def, the frame when framed, the
-// list window into ti_new, the view at the top, the list drawn.
+// The list screen set up as the program does it once the list is loaded
+// (main's set_up_screen), with or without the frame.
 inline void show_list(bool framed) {
-  platform::_setcursortype(0);
-  platform::gettextinfo(&ti_def);
-  take_window_size(ti_def);
-  if (framed) waku();
-  platform::gettextinfo(&ti_new);
-  take_window_size(ti_new);
-  displine = 0;
-  cursor_line = 0;
-  cursor_position = 1;
-  disp();
+  Options options;
+  options.mode_waku = framed ? 1 : 0;
+  set_up_screen(options);
 }
 
 // A headless console of `rows` rows holding `lines`, with the list shown.
