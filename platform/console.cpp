@@ -336,8 +336,6 @@ void out_flush() {
 
 // ---- ending ----------------------------------------------------------------
 
-void dos_exit(int status) { throw ProgramExit{status}; }
-
 namespace {
 
 // Runs body on the current console and gives the terminal back.

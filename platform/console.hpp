@@ -20,6 +20,8 @@
 #include <string_view>
 
 // The program's texts as Shift-JIS literals ("..."_sj).
+#include "platform/dos.hpp"
+#include "platform/exit.hpp"
 #include "platform/sjis_literal.hpp"
 #include "platform/types.hpp"
 
@@ -89,59 +91,6 @@ const char* jstrstr(const char* s, const char* t);
 // SIGQUIT are ignored while it runs. Returns its status, -1 when it could
 // not be started.
 int system(const char* cmd);
-// 0 when a file of that name exists, -1 otherwise.
-int findfirst(const char* path);
-// The path of the running executable, or "" when it cannot be known.
-std::string program_path();
-
-// A file read in DOS text mode: CR bytes are dropped and a byte 0x1A ends
-// the file. Reads through a large buffer.
-class TextReader {
- public:
-  TextReader();
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
-  // Opens a file for reading; false when it cannot be opened.
-  bool open(const char* path);
-  // Reads from memory instead of a file (fuzzing, tests).
-  void open_memory(std::string_view bytes);
-  // Reads like fgets(buf, size): at most size - 1 bytes, through the first
-  // newline, then a NUL. NUL bytes in the file are stored like any other.
-  // Returns the number of bytes stored; 0 at the end of the file or after a
-  // read error (error() tells which).
-  int gets(char* buf, int size);
-  // True once a read has failed (an I/O error, a directory).
-  bool error() const;
-  // Closes the file; safe to call twice.
-  void close();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// A file written in DOS text mode: every newline becomes CR LF, nothing is
-// added at the end, an existing file is emptied when it is opened.
-class TextWriter {
- public:
-  TextWriter();
-  ~TextWriter();
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
-  // Creates or empties the file; false when it cannot be opened.
-  bool open(const char* path);
-  bool is_open() const;
-  // Writes s with newlines translated; false once any write has failed.
-  bool write(std::string_view s);
-  // Flushes and closes; false when a write or the close failed.
-  bool close();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
 // ---- standard output -----------------------------------------------------
 // Shift-JIS bytes go out unchanged to a file or a pipe; to a terminal they
 // are converted to the locale's encoding and control bytes other than
@@ -157,13 +106,6 @@ void out_printf(const char* format, ...);
 void out_flush();
 
 // ---- ending --------------------------------------------------------------
-
-struct ProgramExit {
-  int status;
-};
-
-// Ends the program with a status: throws ProgramExit.
-[[noreturn]] void dos_exit(int status);
 
 // Runs body(argc, argv) with the locale set and the signal handlers in place,
 // then gives the terminal back, flushes standard output and returns the

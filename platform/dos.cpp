@@ -2,6 +2,8 @@
 // of the running program and text files in DOS text mode. The translation of
 // text mode (CR dropped and 0x1A as the end on reading, CR LF on writing) is
 // done here, not by the C library.
+#include "platform/dos.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "platform/console.hpp"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 #include <deque>
 #include <utility>
 
-#include "platform/console.hpp"
 #include "platform/console_core.hpp"
 #include "platform/device.hpp"
+#include "platform/exit.hpp"
 
 namespace platform {
 

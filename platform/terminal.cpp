@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/console.hpp"
 #include "platform/display_map.hpp"
+#include "platform/exit.hpp"
 #include "platform/input.hpp"
 #include "platform/shell.hpp"
 #include "platform/signals.hpp"

@@ -1,0 +1,67 @@
+// The DOS services that need no console: the file-existence test, the path
+// of the running program, and text files in DOS text mode (CR bytes dropped
+// and a byte 0x1A as the end on reading, CR LF on writing), translated here
+// rather than by the C library. Part of the door: the program reaches it
+// through console.hpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// 0 when a file of that name exists, -1 otherwise.
+int findfirst(const char* path);
+// The path of the running executable, or "" when it cannot be known.
+std::string program_path();
+
+// A file read in DOS text mode: CR bytes are dropped and a byte 0x1A ends
+// the file. Reads through a large buffer.
+class TextReader {
+ public:
+  TextReader();
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  // Opens a file for reading; false when it cannot be opened.
+  bool open(const char* path);
+  // Reads from memory instead of a file (fuzzing, tests).
+  void open_memory(std::string_view bytes);
+  // Reads like fgets(buf, size): at most size - 1 bytes, through the first
+  // newline, then a NUL. NUL bytes in the file are stored like any other.
+  // Returns the number of bytes stored; 0 at the end of the file or after a
+  // read error (error() tells which).
+  int gets(char* buf, int size);
+  // True once a read has failed (an I/O error, a directory).
+  bool error() const;
+  // Closes the file; safe to call twice.
+  void close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A file written in DOS text mode: every newline becomes CR LF, nothing is
+// added at the end, an existing file is emptied when it is opened.
+class TextWriter {
+ public:
+  TextWriter();
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  // Creates or empties the file; false when it cannot be opened.
+  bool open(const char* path);
+  bool is_open() const;
+  // Writes s with newlines translated; false once any write has failed.
+  bool write(std::string_view s);
+  // Flushes and closes; false when a write or the close failed.
+  bool close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+# Fails when an include goes the wrong way between selkora's layers.
+#
+#   cmake -DROOT=<source dir> -P tools/check_layers.cmake
+#
+# - No file of platform/ (tests included) includes a header of src/.
+# - Inside platform/ each unit includes only units of a lower level.
+# - The program (src/) reaches the platform only through platform/console.hpp;
+#   its tests may also use the headless console.
+# - <term.h> and <curses.h> only in platform/terminfo.cpp, iconv only in
+#   platform/.
+cmake_minimum_required(VERSION 3.20)
+
+# Level of each platform unit: a unit may include units of lower levels.
+set(level_types 0)
+set(level_exit 0)
+set(level_dos 0)
+set(level_sjis 0)
+set(level_sjis_literal 0)
+set(level_format 0)
+set(level_terminfo 0)
+set(level_tty 0)
+set(level_signals 0)
+set(level_std_streams 0)
+set(level_screen_model 1)
+set(level_keys 1)
+set(level_display_map 2)
+set(level_device 2)
+set(level_input 2)
+set(level_shell 2)
+set(level_painter 3)
+set(level_console_core 3)
+set(level_terminal 4)
+set(level_console 5)
+set(level_headless 6)
+
+set(failures "")
+
+function(includes_of file out)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB platform_files RELATIVE "${ROOT}" "${ROOT}/platform/*.hpp" "${ROOT}/platform/*.cpp")
+foreach(rel IN LISTS platform_files)
+  get_filename_component(name "${rel}" NAME_WE)
+  string(REGEX REPLACE "_test$" "" unit "${name}")
+  set(is_test FALSE)
+  if(NOT unit STREQUAL name)
+    set(is_test TRUE)
+  endif()
+  if(NOT DEFINED level_${unit})
+    string(APPEND failures "${rel}: platform unit '${unit}' has no level in tools/check_layers.cmake\n")
+    continue()
+  endif()
+  includes_of("${ROOT}/${rel}" lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "\"src/")
+      string(APPEND failures "${rel}: includes the program: ${line}\n")
+    elseif(line MATCHES "\"platform/([a-z_]+)\\.hpp\"")
+      set(other "${CMAKE_MATCH_1}")
+      if(other STREQUAL unit OR is_test)
+        continue()
+      endif()
+      if(NOT DEFINED level_${other})
+        string(APPEND failures "${rel}: includes unknown unit ${other}\n")
+      elseif(NOT level_${other} LESS level_${unit})
+        string(APPEND failures "${rel}: '${unit}' (level ${level_${unit}}) includes '${other}' (level ${level_${other}})\n")
+      endif()
+    endif()
+    if(line MATCHES "<(term|curses|ncurses[a-z]*/curses|ncurses)\\.h>" AND NOT rel STREQUAL "platform/terminfo.cpp")
+      string(APPEND failures "${rel}: terminal library header outside terminfo.cpp: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+
+file(GLOB app_files RELATIVE "${ROOT}" "${ROOT}/src/*.hpp" "${ROOT}/src/*.cpp")
+foreach(rel IN LISTS app_files)
+  includes_of("${ROOT}/${rel}" lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "\"platform/([a-z_]+)\\.hpp\"")
+      set(other "${CMAKE_MATCH_1}")
+      if(other STREQUAL "console")
+        continue()
+      endif()
+      # Tests may use the headless console and the Shift-JIS helpers.
+      if(rel MATCHES "_test\\.cpp$" AND other MATCHES "^(headless|sjis)$")
+        continue()
+      endif()
+      string(APPEND failures "${rel}: the program reaches platform/${other}.hpp past the door\n")
+    endif()
+    if(line MATCHES "<(iconv|term|curses|langinfo)\\.h>")
+      string(APPEND failures "${rel}: a platform library in the program: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+
+# The file fixtures of the platform tests stay free of the program.
+includes_of("${ROOT}/tests/test_files.hpp" lines)
+foreach(line IN LISTS lines)
+  if(line MATCHES "\"src/")
+    string(APPEND failures "tests/test_files.hpp: includes the program: ${line}\n")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "Includes in the wrong direction:\n${failures}")
+endif()
+message(STATUS "layers: every include goes the right way")
