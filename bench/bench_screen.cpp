@@ -54,8 +54,9 @@ struct Run {
   long max_rss_kb = 0;
 };
 
-Run run(const std::vector<std::string>& argv, const char* step_key, const char* page_key) {
-  winsize ws{25, 80, 0, 0};
+Run run(const std::vector<std::string>& argv, const char* step_key, const char* page_key,
+        unsigned short rows = 25) {
+  winsize ws{rows, 80, 0, 0};
   int master;
   auto start = Clock::now();
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
@@ -152,27 +153,28 @@ int main(int argc, char** argv) {
                  "増設メモリの相性について教えてください"_sj, i);
   std::fclose(f);
   const int rounds = 9;
-  std::vector<double> floor_first, selkora_first;
+  std::vector<double> ratios;
   std::size_t floor_frame_bytes = 0, page_bytes = 0, step_bytes = 0;
+  long peak_kb = 0;
   for (int i = 0; i < rounds; ++i) {
     Run f = run({floor}, "X", "C");
     Run s = run({selkora, input, std::string(dir) + "/TMP.DAT"}, "X", "C");
     report("floor", f);
     report("selkora", s);
-    floor_first.push_back(f.first.ms);
-    selkora_first.push_back(s.first.ms);
+    ratios.push_back(s.first.ms / f.first.ms);
     floor_frame_bytes = f.first.bytes;
     page_bytes = std::max(page_bytes, median(s.pages).bytes);
     step_bytes = std::max(step_bytes, median(s.steps).bytes);
+    peak_kb = std::max(peak_kb, s.max_rss_kb);
   }
-  std::sort(floor_first.begin(), floor_first.end());
-  std::sort(selkora_first.begin(), selkora_first.end());
-  const double f_med = floor_first[rounds / 2], s_med = selkora_first[rounds / 2];
+  std::sort(ratios.begin(), ratios.end());
   std::printf(
-      "median first frame: floor %.2f ms, selkora %.2f ms (%.2f x); step at most %zu B;"
-      " page at most %zu B (%.2f x the floor's frame)\n",
-      f_med, s_med, s_med / f_med, step_bytes, page_bytes,
-      static_cast<double>(page_bytes) / static_cast<double>(floor_frame_bytes));
+      "first frame: median of paired ratios %.2f x the floor (%.2f to %.2f); step at most %zu B;"
+      " page at most %zu B (%.2f x the floor's frame); peak %ld kB\n",
+      ratios[rounds / 2], ratios.front(), ratios.back(), step_bytes, page_bytes,
+      static_cast<double>(page_bytes) / static_cast<double>(floor_frame_bytes), peak_kb);
+  // The tallest screen the model takes: what the rows cost in memory.
+  report("255 rows", run({selkora, input, std::string(dir) + "/TMP.DAT"}, "X", "C", 255));
   // Japanese rows: three bytes a character on the wire where the floor's have one.
   report("japanese", run({selkora, japanese, std::string(dir) + "/TMP.DAT"}, "X", "C"));
   std::string cleanup = std::string("rm -rf ") + dir;

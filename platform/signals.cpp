@@ -86,7 +86,7 @@ void post(volatile sig_atomic_t& flag) {
 void on_winch(int) { post(g_winch); }
 void on_cont(int) { post(g_cont); }
 
-void install(int sig, void (*handler)(int));
+void install(int sig, void (*handler)(int), struct sigaction* old = nullptr);
 
 void on_tstp(int) {
   if (!g_mode_changed) {
@@ -100,13 +100,13 @@ void on_tstp(int) {
   post(g_tstp);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), struct sigaction* old) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   // One handler at a time: the fatal ones must not be cut short.
   sigfillset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_ONSTACK;
-  sigaction(sig, &sa, nullptr);
+  sigaction(sig, &sa, old);
 }
 
 struct Handler {
@@ -144,10 +144,10 @@ Signals::Signals() {
   for (int sig : kIgnored) signal(sig, SIG_IGN);
   for (const Handler& h : kHandlers) {
     struct sigaction old {};
-    sigaction(h.sig, nullptr, &old);
+    install(h.sig, h.handler, &old);
     // A signal ignored by whoever started us (a background job) stays so.
     g_ignored_at_start[h.sig] = old.sa_handler == SIG_IGN;
-    if (!g_ignored_at_start[h.sig]) install(h.sig, h.handler);
+    if (g_ignored_at_start[h.sig]) sigaction(h.sig, &old, nullptr);
   }
 }
 
