@@ -339,6 +339,15 @@ void out_flush() {
 namespace {
 
 // Runs body on the current console and gives the terminal back.
+// SELKORA_AMBIWIDTH=1 or 2 forces how wide the terminal is taken to draw
+// East Asian ambiguous-width characters; otherwise it is asked.
+AmbiguousWidth ambiguous_width_from_environment() {
+  const char* env = std::getenv("SELKORA_AMBIWIDTH");
+  if (env != nullptr && std::strcmp(env, "1") == 0) return AmbiguousWidth::kNarrow;
+  if (env != nullptr && std::strcmp(env, "2") == 0) return AmbiguousWidth::kWide;
+  return AmbiguousWidth::kAsk;
+}
+
 int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   ConsoleCore& c = core();
   int status = 255;
@@ -392,6 +401,7 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
   TerminalOptions options;
   const char* no_colour = std::getenv("NO_COLOR");
   options.rendition.colour = no_colour == nullptr || *no_colour == '\0';
+  options.ambiguous = ambiguous_width_from_environment();
   TerminalDevice terminal(signals, map, streams, options);
   ConsoleCore console(terminal, codeset, esc_delay_from_environment());
   struct Installed {

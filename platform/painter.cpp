@@ -135,7 +135,8 @@ void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
     clear_screen(model.rows());
     all = true;
   }
-  if (all || model.generation() != painted_generation_) {
+  if (all || resend_ || model.generation() != painted_generation_) {
+    resend_ = false;
     const int rows = std::min(model.rows(), term_rows_);
     for (int r = 0; r < rows; ++r)
       paint_row(model.row_cells(r + 1), &shown_[static_cast<std::size_t>(r) * kColumns], r);
@@ -151,6 +152,20 @@ void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
     show_cursor(false);
   }
   for (int i = 0; i < bells; ++i) *out_ += bel_.empty() ? std::string("\a") : bel_;
+  out_ = nullptr;
+}
+
+void Painter::probe_ambiguous(const std::string& request, std::string* out) {
+  if (!entered_ || shown_.size() < 2 || request.empty()) return;
+  out_ = out;
+  set_rendition(kNormal, false);
+  move_to(0, 0);
+  *out_ += "\xe2\x94\x80";  // U+2500, a line character of ambiguous width
+  *out_ += request;
+  at_ = Position{};
+  // A cell no model cell equals: both columns it may cover go out again.
+  shown_[0] = shown_[1] = Cell{0, 0xFFFF, 3};
+  resend_ = true;
   out_ = nullptr;
 }
 

@@ -50,6 +50,12 @@ class Painter {
   void invalidate();
   // True between enter() and leave().
   bool entered() const { return entered_; }
+  // Appends to *out, after a paint, an East Asian ambiguous-width character
+  // at the top-left corner followed by `request` (the cursor position
+  // report, terminfo u7): the column the terminal then reports tells how
+  // wide it draws such characters. The cells it covered go out again with
+  // the next paint.
+  void probe_ambiguous(const std::string& request, std::string* out);
 
   // What gives the terminal back from any state, for the signal handlers:
   // renditions reset, cursor shown, alternate screen left.
@@ -88,6 +94,7 @@ class Painter {
   int term_rows_ = 0, term_columns_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, model-sized
   std::uint64_t painted_generation_ = 0;
+  bool resend_ = false;  // some shown_ cells were overwritten behind the diff's back
 
   std::string* out_ = nullptr;  // the paint being built
   Position at_;

@@ -22,6 +22,32 @@ namespace {
 
 constexpr int kDefaultRows = 25;
 constexpr int kMaxRows = 255;
+constexpr unsigned char kEsc = 0x1B;
+// How long after the width question its answer is looked for, how long
+// each of its bytes may take, and how long leaving the screen waits for an
+// answer still on its way (so that it never reaches the shell).
+constexpr long long kProbeMs = 2000;
+constexpr long long kAnswerByteMs = 25;
+constexpr long long kLeaveWaitMs = 100;
+
+// The column of a cursor position report "[row;columnR" (after its ESC), or
+// 0 when the bytes are none.
+int reported_column(const std::string& s) {
+  std::size_t i = 0;
+  if (s.size() < 5 || s[i++] != '[') return 0;
+  auto number = [&](char end) {
+    int n = 0, digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 5) {
+      n = n * 10 + (s[i++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || i >= s.size() || s[i++] != end) return -1;
+    return n;
+  };
+  if (number(';') < 0) return 0;
+  const int column = number('R');
+  return i == s.size() && column > 0 ? column : 0;
+}
 
 // The VT100 line-drawing characters the terminal's acsc maps, when it can
 // switch to its line-drawing set at all.
@@ -55,9 +81,14 @@ bool TerminalDevice::usable() {
   }
   tty_ = std::make_unique<Tty>(probe.fd);
   terminfo_ = std::move(probe.terminfo);
+  const bool utf8 = map_.codeset().kind() == sjis::CodesetKind::kUtf8;
   DisplayMode mode = map_.mode();
   mode.line_set = line_set(*terminfo_);
+  mode.ambiguous_wide = utf8 && options_.ambiguous == AmbiguousWidth::kWide;
   map_.set_mode(mode);
+  probe_request_ = terminfo_->str("u7");
+  if (utf8 && options_.ambiguous == AmbiguousWidth::kAsk && !probe_request_.empty())
+    probe_ = Probe::kNotAsked;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
   signals_.guard_terminal(tty_->fd(), painter_->reset_bytes());
@@ -120,11 +151,29 @@ void TerminalDevice::paint(const ScreenModel& model, int bells) {
   if (!screen_up_) return;
   frame_.clear();
   painter_->paint(model, bells, &frame_);
+  if (probe_ == Probe::kNotAsked) {
+    // Asked right after the first frame, in the same write: the frame is
+    // never held back for the answer, and a terminal that never answers
+    // keeps the narrow mode.
+    painter_->probe_ambiguous(probe_request_, &frame_);
+    painter_->paint(model, 0, &frame_);
+    probe_ = Probe::kAwaited;
+    probe_deadline_ = monotonic_ms() + kProbeMs;
+  }
   if (!frame_.empty()) tty_->write(frame_);
 }
 
 void TerminalDevice::leave_screen() {
   if (!screen_up_) return;
+  // An answer still on its way would otherwise land at the shell's prompt.
+  const long long until = monotonic_ms() + kLeaveWaitMs;
+  while (probe_ == Probe::kAwaited) {
+    const int b = next_byte(until, nullptr);
+    if (b < 0) break;
+    if (b == kEsc) take_answer(nullptr);
+  }
+  if (probe_ == Probe::kAwaited) probe_ = Probe::kDone;
+  read_ahead_.clear();
   frame_.clear();
   painter_->leave(&frame_);
   if (!frame_.empty()) tty_->write(frame_);
@@ -133,12 +182,10 @@ void TerminalDevice::leave_screen() {
   screen_up_ = false;
 }
 
-int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
-  require_terminal();
-  const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : 0;
+int TerminalDevice::next_byte(long long deadline, const ScreenModel* shown) {
   for (;;) {
     int wait = -1;
-    if (timeout_ms >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+    if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
     unsigned char byte = 0;
     switch (input_->wait(wait, &byte)) {
       case TtyInput::Status::kByte:
@@ -151,6 +198,54 @@ int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
       case TtyInput::Status::kClosed:
         fail("selkora: cannot read the terminal");
     }
+  }
+}
+
+bool TerminalDevice::take_answer(const ScreenModel* shown) {
+  std::string seq;
+  for (;;) {
+    const int c = next_byte(monotonic_ms() + kAnswerByteMs, shown);
+    if (c < 0) break;
+    seq += static_cast<char>(c);
+    const bool more = seq.size() == 1 ? c == '[' : ((c >= '0' && c <= '9') || c == ';');
+    if (!more) break;
+  }
+  const int column = reported_column(seq);
+  if (column == 0) {
+    read_ahead_ += seq;
+    return false;
+  }
+  // The character went in at column 1: the cursor stands after it.
+  probe_ = Probe::kDone;
+  set_ambiguous_wide(column - 1 >= 2, shown);
+  return true;
+}
+
+void TerminalDevice::set_ambiguous_wide(bool wide, const ScreenModel* shown) {
+  if (map_.mode().ambiguous_wide == wide) return;
+  DisplayMode mode = map_.mode();
+  mode.ambiguous_wide = wide;
+  map_.set_mode(mode);
+  if (screen_up_) repaint(shown);
+}
+
+int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
+  require_terminal();
+  const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
+  for (;;) {
+    if (!read_ahead_.empty()) {
+      const auto b = static_cast<unsigned char>(read_ahead_.front());
+      read_ahead_.erase(0, 1);
+      return b;
+    }
+    const int b = next_byte(deadline, shown);
+    if (b != kEsc || probe_ != Probe::kAwaited) return b;
+    if (monotonic_ms() > probe_deadline_) {
+      probe_ = Probe::kDone;
+      return b;
+    }
+    // The answer to the width question never reaches the key decoder.
+    if (!take_answer(shown)) return b;
   }
 }
 

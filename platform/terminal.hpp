@@ -19,9 +19,17 @@ class Terminfo;
 class Tty;
 class TtyInput;
 
+// How the terminal draws East Asian ambiguous-width characters.
+enum class AmbiguousWidth {
+  kAsk,     // ask the terminal when the list screen is first shown (UTF-8 only)
+  kNarrow,  // one column
+  kWide,    // two columns
+};
+
 struct TerminalOptions {
   std::string tty_path = "/dev/tty";
   RenditionOptions rendition;
+  AmbiguousWidth ambiguous = AmbiguousWidth::kAsk;
 };
 
 class TerminalDevice final : public Device {
@@ -58,6 +66,12 @@ class TerminalDevice final : public Device {
   void stop(const ScreenModel* shown);
   void repaint(const ScreenModel* shown);
   void follow_size();
+  // One byte from the terminal, events handled meanwhile; -1 on a timeout.
+  int next_byte(long long deadline, const ScreenModel* shown);
+  // Takes an answer to the width question if the bytes after an ESC are
+  // one; else keeps them for the key decoder.
+  bool take_answer(const ScreenModel* shown);
+  void set_ambiguous_wide(bool wide, const ScreenModel* shown);
 
   Signals& signals_;
   DisplayMap& map_;
@@ -70,6 +84,13 @@ class TerminalDevice final : public Device {
   std::unique_ptr<Terminfo> terminfo_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<TtyInput> input_;
+
+  // The width question: not asked (or not to be), asked and awaited, done.
+  enum class Probe { kNotAsked, kAwaited, kDone };
+  Probe probe_ = Probe::kDone;
+  long long probe_deadline_ = 0;
+  std::string probe_request_;  // terminfo u7
+  std::string read_ahead_;     // bytes read after an ESC that were no answer
 
   int rows_ = 0;
   bool screen_up_ = false;
