@@ -441,6 +441,12 @@ void Xterm::type(std::string_view ascii) {
 }
 
 Screen Xterm::screen(int timeout_ms) {
+  Screen s = read_dump(timeout_ms);
+  if (s.empty()) ADD_FAILURE() << "no screen dump within " << timeout_ms << " ms\n" << dump();
+  return s;
+}
+
+Screen Xterm::read_dump(int timeout_ms) {
   long long deadline = now_ms() + timeout_ms;
   const std::filesystem::path dumps = root_ + "/dumps";
   for (;;) {
@@ -471,7 +477,7 @@ Screen Xterm::screen(int timeout_ms) {
   long long deadline = now_ms() + timeout_ms;
   std::string wrong = "no screen dump";
   for (;;) {
-    Screen s = screen(std::max<long long>(kDumpMs, deadline - now_ms()));
+    Screen s = read_dump(static_cast<int>(std::max<long long>(kDumpMs, deadline - now_ms())));
     if (!s.empty()) {
       wrong = ok(s);
       if (wrong.empty()) return ::testing::AssertionSuccess();
@@ -490,7 +496,7 @@ int Xterm::exit_status(int timeout_ms) {
   long long deadline = now_ms() + timeout_ms;
   while (!exited()) {
     if (now_ms() > deadline) {
-      screen();
+      read_dump(kDumpMs);
       ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms\n" << dump();
       return -1;
     }

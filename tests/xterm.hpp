@@ -38,8 +38,10 @@ struct ScreenCell {
 using Screen = std::vector<std::vector<ScreenCell>>;
 
 struct XtermOptions {
-  bool cjk_width = false;          // -cjk_width: East Asian ambiguous characters two columns wide
-  std::string font = "VL Gothic";  // through FreeType (-fa)
+  bool cjk_width = false;  // -cjk_width: East Asian ambiguous characters two columns wide
+  // Through FreeType (-fa). Cell widths come from width tables, not from the
+  // font: the dump is the same with whatever font fontconfig falls back to.
+  std::string font = "VL Gothic";
   int font_size = 12;
 };
 
@@ -60,9 +62,11 @@ class Xterm {
   const std::string& workdir() const { return workdir_; }
 
   // Presses keys named as xdotool names them ("Return", "Escape", "space",
-  // "Down", "F1", "b", "F"), one after the other.
+  // "Down", "F1", "b", "F"), one after the other; a test failure when
+  // xdotool fails.
   void send_keys(std::initializer_list<std::string_view> keys);
-  // Types ASCII text (xdotool cannot type Japanese reliably).
+  // Types ASCII text (xdotool cannot type Japanese reliably); a test failure
+  // when xdotool fails.
   void type(std::string_view ascii);
 
   // Presses the dump key and parses the dump; an empty screen and a test
@@ -81,7 +85,8 @@ class Xterm {
   // -1 and a test failure showing the screen on a timeout.
   int exit_status(int timeout_ms = 5000);
 
-  // Standard output (when sent to a file) and standard error, as bytes.
+  // Standard output (when sent to a file) and standard error, as bytes; ""
+  // when there is none.
   std::string stdout_bytes();
   std::string stderr_bytes();
   // A file of the working directory ("" when missing).
@@ -95,6 +100,8 @@ class Xterm {
 
  private:
   std::string run_file(const char* name) const;
+  // The next dump, parsed; an empty screen when none arrives in time.
+  Screen read_dump(int timeout_ms);
   bool start_xvfb();
   bool start_xterm(const Command& run, const XtermOptions& options);
   // Runs xdotool with args on our display; false when it fails.
