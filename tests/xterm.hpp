@@ -1,0 +1,121 @@
+// End-to-end harness: runs a program in a real xterm on a private Xvfb
+// display and reads the screen back through xterm's own screen dump
+// (print-immediate, bound to the Print key). Each Xterm owns its X server,
+// its xterm and a scratch directory with the program's working directory;
+// all of it goes when the object does, and a watchdog process takes it down
+// even when the test binary dies.
+//
+// Coordinates: screen rows and columns count from 0. The dump holds one
+// cell per terminal column: a wide glyph is followed by U+FFFF, xterm's
+// mark for the right half of a glyph.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/tmux.hpp"  // Command: what to run, shared with the tmux harness
+
+namespace selkora::e2e {
+
+// The right half of a wide glyph as xterm dumps it (U+FFFF in UTF-8).
+inline constexpr std::string_view kRightHalf = "\xEF\xBF\xBF";
+
+// One terminal cell of the dump with its rendition.
+struct ScreenCell {
+  std::string text = " ";  // one UTF-8 glyph; kRightHalf for a right half
+  bool reverse = false, bold = false, underline = false, blink = false;
+  int fg = -1, bg = -1;  // colour numbers 0-255; -1 is the default colour
+  bool right_half() const { return text == kRightHalf; }
+};
+
+// height rows of width cells; cells the dump leaves out are blanks.
+using Screen = std::vector<std::vector<ScreenCell>>;
+
+struct XtermOptions {
+  bool cjk_width = false;  // -cjk_width: East Asian ambiguous characters two columns wide
+  // Through FreeType (-fa). Cell widths come from width tables, not from the
+  // font: the dump is the same with whatever font fontconfig falls back to.
+  std::string font = "VL Gothic";
+  int font_size = 12;
+};
+
+class Xterm {
+ public:
+  // The first of xterm, Xvfb and xdotool not on PATH, or "" when all are.
+  static std::string missing_tool();
+
+  // Starts Xvfb, then xterm with run.argv as its command (through a wrapper
+  // that records the pid, the exit status and the redirected output). Fails
+  // the test (and throws nothing) when either cannot be started.
+  explicit Xterm(Command run, XtermOptions options = {});
+  ~Xterm();
+  Xterm(const Xterm&) = delete;
+  Xterm& operator=(const Xterm&) = delete;
+
+  // The program's working directory.
+  const std::string& workdir() const { return workdir_; }
+
+  // Presses keys named as xdotool names them ("Return", "Escape", "space",
+  // "Down", "F1", "b", "F"), one after the other; a test failure when
+  // xdotool fails.
+  void send_keys(std::initializer_list<std::string_view> keys);
+  // Types ASCII text (xdotool cannot type Japanese reliably); a test failure
+  // when xdotool fails.
+  void type(std::string_view ascii);
+
+  // Presses the dump key and parses the dump; an empty screen and a test
+  // failure when no dump arrives within timeout_ms.
+  Screen screen(int timeout_ms = 3000);
+
+  // Polls the dump until ok holds; on a timeout the failure shows what ok
+  // said about the last dump (its message when it returns one) and the dump.
+  // ok returns "" when the screen is right, else what is wrong.
+  ::testing::AssertionResult wait_for(const std::function<std::string(const Screen&)>& ok,
+                                      std::string_view what, int timeout_ms = 8000);
+
+  // True once the program has ended.
+  bool exited();
+  // Waits for the end and returns the exit status (128 + n after signal n);
+  // -1 and a test failure showing the screen on a timeout.
+  int exit_status(int timeout_ms = 5000);
+
+  // Standard output (when sent to a file) and standard error, as bytes; ""
+  // when there is none.
+  std::string stdout_bytes();
+  std::string stderr_bytes();
+  // A file of the working directory ("" when missing).
+  std::string read_file(std::string_view name);
+
+  // A screen as text for failure messages: numbered rows, right halves
+  // shown as '~', then the runs of reverse video.
+  static std::string describe(const Screen& screen);
+  // The last screen read, the program's state and xterm's messages.
+  std::string dump();
+
+ private:
+  std::string run_file(const char* name) const;
+  // The next dump, parsed; an empty screen when none arrives in time.
+  Screen read_dump(int timeout_ms);
+  bool start_xvfb();
+  bool start_xterm(const Command& run, const XtermOptions& options);
+  // Runs xdotool with args on our display; false when it fails.
+  bool xdotool(const std::vector<std::string>& args);
+
+  std::string root_;     // scratch directory: run/, work/, dumps/, home/
+  std::string workdir_;  // root_/work
+  std::string display_;  // ":N"
+  std::string window_;   // xterm's window id, as $WINDOWID reads
+  int width_ = 80, height_ = 25;
+  pid_t xvfb_pid_ = -1, xterm_pid_ = -1;
+  int watchdog_fd_ = -1;
+  pid_t watchdog_pid_ = -1;
+  Screen last_;
+};
+
+}  // namespace selkora::e2e
