@@ -120,26 +120,63 @@ void note_output(std::string_view sjis) {
   if (p.size() > kPendingLimit) p.erase(0, p.size() - kPendingLimit);
 }
 
-// Collects one stdout write: program text converted for a terminal, words
-// from outside inserted as given.
+// Bytes of a word from outside (a file name, a configuration word) bound
+// for a terminal: as given, but a control character shows as a
+// placeholder, so that a name cannot clear the screen or set the title. In
+// a UTF-8 locale the C1 controls, which a terminal acts on too, likewise.
+std::string word_for_terminal(std::string_view bytes, bool utf8) {
+  std::string out(bytes);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b < 0x20 || b == 0x7F) {
+      out[i] = '?';
+    } else if (utf8 && b == 0xC2 && i + 1 < out.size()) {
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) out.replace(i, 2, "?");
+    }
+  }
+  return out;
+}
+
+// Collects one message for standard output: program text converted for a
+// terminal, words from outside inserted as given (placeholders for their
+// control bytes when a terminal shows them).
 class StdoutText final : public FormatSink {
  public:
-  StdoutText() : terminal_(device().stdout_is_terminal()) {}
   void put(std::string_view bytes, Piece piece) override {
     sjis_.append(bytes);
-    if (terminal_ && piece != Piece::kArgument)
-      out_ += core().codeset().to_terminal(bytes);
-    else
-      out_.append(bytes);
+    pieces_.emplace_back(std::string(bytes), piece == Piece::kArgument);
+  }
+  // The bytes for a terminal, or as they stand for a file or a pipe.
+  std::string render(bool terminal) const {
+    if (!terminal) return sjis_;
+    const sjis::Codeset& codeset = core().codeset();
+    const bool utf8 = codeset.kind() == sjis::CodesetKind::kUtf8;
+    std::string out;
+    for (const auto& [bytes, word] : pieces_)
+      out += word ? word_for_terminal(bytes, utf8) : codeset.to_terminal(bytes);
+    return out;
   }
   void send() {
-    device().write_stdout(out_);
+    Device& d = device();
+    d.write_stdout(render(d.stdout_is_terminal()));
     note_output(sjis_);
+  }
+  // The same message on standard error too, when standard output is not a
+  // terminal: a person must see why the run ends.
+  void send_error() {
+    send();
+    Device& d = device();
+    if (d.stdout_is_terminal()) return;
+    std::string text = render(d.stderr_is_terminal());
+    while (!text.empty() && text.front() == '\n') text.erase(0, 1);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    d.write_stderr(text);
   }
 
  private:
-  bool terminal_;
-  std::string out_, sjis_;
+  std::vector<std::pair<std::string, bool>> pieces_;  // bytes, from an argument
+  std::string sjis_;
 };
 
 // cprintf's pieces into the model: the format's bytes act as codes, the
@@ -329,6 +366,16 @@ void out_printf(const char* f, ...) {
   text.send();
 }
 
+void out_error(const char* f, ...) {
+  leave_screen_if_up();
+  StdoutText text;
+  std::va_list ap;
+  va_start(ap, f);
+  format(f, ap, text);
+  va_end(ap);
+  text.send_error();
+}
+
 void out_flush() {
   leave_screen_if_up();
   flush_stdout();
@@ -408,7 +455,13 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     ConsoleCore* previous;
     ~Installed() { install_console(previous); }
   } installed{install_console(&console)};
-  return run_on_console(body, argc, argv);
+  const int status = run_on_console(body, argc, argv);
+  // Said once the terminal is given back, where it can be read.
+  if ((terminal.screen_shown() || streams.out_is_terminal()) && !map.shows_japanese())
+    streams.write_err("selkora: the locale's character set (" + codeset.name() +
+                      ") cannot show Japanese text; run selkora in a UTF-8 locale, for example"
+                      " LANG=C.UTF-8\n");
+  return status;
 }
 
 }  // namespace platform

@@ -100,8 +100,15 @@ int system(const char* cmd);
 // Writes s and a newline, like puts.
 void out_puts(const char* s);
 // printf with %s, %d and %%: the format is Shift-JIS text, the %s arguments
-// (file names, words from the command line) are inserted as given.
+// (file names, words from the command line) are inserted as given, but for
+// a terminal their control bytes show as placeholders.
 void out_printf(const char* format, ...);
+// A message that ends the run (an ERROR line, the forced end): written as
+// out_printf writes it, and when standard output is not a terminal also to
+// standard error (its leading newlines dropped, converted as for a
+// terminal when standard error is one), so that the person at the
+// terminal sees why the run ends. The caller then ends the program.
+void out_error(const char* format, ...);
 // Flushes standard output.
 void out_flush();
 

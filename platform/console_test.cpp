@@ -313,6 +313,71 @@ TEST(Console, StandardOutputToATerminalIsConverted) {
   EXPECT_EQ(con.out(), "ファイル " + name + " から読み込みます。12\n");
 }
 
+// A word from outside cannot act on a terminal: its control bytes show as
+// placeholders there, and stay as given in a file.
+TEST(Console, WordsFromOutsideNeverControlATerminal) {
+  struct Case {
+    const char* name;
+    std::string word;
+    std::string on_terminal;
+  };
+  const std::vector<Case> cases = {
+      {"escape sequence", "x\x1b[2J.log", "x?[2J.log"},
+      {"title", "\x1b]0;owned\x07", "?]0;owned?"},
+      {"newline and tab", "a\nb\tc", "a?b?c"},
+      {"delete", "a\x7f", "a?"},
+      {"C1 CSI in UTF-8",
+       "a\xc2\x9b"
+       "2J",
+       "a?2J"},
+      {"UTF-8 letters", "d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      HeadlessConsole con(terminal_stdout());
+      out_printf("[%s]\n", c.word.c_str());
+      EXPECT_EQ(con.out(), "[" + c.on_terminal + "]\n");
+    }
+    {
+      HeadlessConsole con;
+      out_printf("[%s]\n", c.word.c_str());
+      EXPECT_EQ(con.out(), "[" + c.word + "]\n");
+    }
+  }
+}
+
+// A message that ends the run reaches the person even when standard output
+// goes to a file: the same text on standard error, standard output as ever.
+TEST(Console, EndingMessagesAlsoGoToStandardErrorWhenStdoutIsAFile) {
+  struct Case {
+    const char* name;
+    bool stdout_terminal, stderr_terminal;
+    std::string out, err;
+  };
+  const std::string message = "\nERROR: ファイル x\x1b.log を読み込めません。\n"_sj;
+  const std::string shown = "ERROR: ファイル x?.log を読み込めません。\n";
+  const std::vector<Case> cases = {
+      {"to a file, stderr a terminal", false, true, message, shown},
+      {"to a file, stderr a file", false, false, message,
+       "ERROR: ファイル x\x1b.log を読み込めません。\n"_sj},
+      {"to a terminal", true, true, "\n" + shown, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole::Options o;
+    o.stdout_is_terminal = c.stdout_terminal;
+    o.stderr_is_terminal = c.stderr_terminal;
+    HeadlessConsole con(o);
+    out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, "x\x1b.log");
+    EXPECT_EQ(con.out(), c.out);
+    EXPECT_EQ(con.err(), c.err);
+  }
+  HeadlessConsole con;
+  out_error("強制終了"_sj);
+  EXPECT_EQ(con.err(), "強制終了\n"_sj) << "a line of its own";
+}
+
 TEST(Console, OutputLeavesTheScreenAndDrawingComesBack) {
   const std::vector<std::pair<const char*, std::function<void()>>> outputs = {
       {"out_puts", [] { out_puts("x"); }},

@@ -127,5 +127,77 @@ TEST(DisplayMap, BrokenCellStructureGivesPlaceholders) {
   EXPECT_EQ(shown(map(m, cells)), "?");
 }
 
+// Each column as it goes to the terminal: the glyph in UTF-8, "|" for the
+// right half of a two-column glyph, <c> for character c of the terminal's
+// line-drawing set.
+std::string sent(const std::vector<TermCell>& out) {
+  static const sjis::Codeset utf8("UTF-8");
+  std::string s;
+  for (const TermCell& c : out) {
+    if (c.line != 0)
+      s += std::string("<") + c.line + ">";
+    else if (c.wc == 0)
+      s += '|';
+    else
+      s += utf8.encode(static_cast<char32_t>(c.wc));
+  }
+  return s;
+}
+
+// What the painter sends for one model cell in each codeset and mode: the
+// one width rule of the whole painter.
+TEST(DisplayMap, CellsInEveryCodesetAndMode) {
+  const std::string vt100 = "qxlkmjtuvwn";
+  struct Mode {
+    const char* name;
+    const char* codeset;
+    DisplayMode mode;
+  };
+  const std::vector<Mode> modes = {
+      {"UTF-8", "UTF-8", {false, vt100}},
+      {"UTF-8 wide", "UTF-8", {true, vt100}},
+      {"C", "ANSI_X3.4-1968", {false, vt100}},
+      {"C without line set", "ANSI_X3.4-1968", {false, ""}},
+      {"EUC-JP", "EUC-JP", {false, vt100}},
+      {"Shift-JIS", "SHIFT_JIS", {false, vt100}},
+  };
+  struct Case {
+    const char* cell;
+    std::string sjis;
+    std::vector<std::string> want;  // one per mode, in the order above
+  };
+  const std::vector<Case> cases = {
+      // The PC-98 one-column line codes: a one-column line character only
+      // where the terminal draws one; else its line-drawing set or ASCII.
+      {"PC-98 corner", "┌"_sj, {"┌", "+", "<l>", "+", "<l>", "<l>"}},
+      {"PC-98 line", "─"_sj, {"─", "-", "<q>", "-", "<q>", "<q>"}},
+      {"PC-98 edge", "│"_sj, {"│", "|", "<x>", "|", "<x>", "<x>"}},
+      // Two-column line characters keep their line unbroken.
+      {"JIS line", "\x84\x9f", {"──", "─|", "<q><q>", "--", "─|", "─|"}},
+      {"JIS corner", "\x84\xa1", {"┌─", "┌|", "<l><q>", "+-", "┌|", "┌|"}},
+      {"JIS right corner", "\x84\xa2", {"┐ ", "┐|", "<k> ", "+ ", "┐|", "┐|"}},
+      {"JIS heavy line", "\x84\xaa", {"━━", "━|", "<q><q>", "--", "━|", "━|"}},
+      // Ambiguous width: padded in a narrow terminal, whole in a wide one.
+      {"circle", "○"_sj, {"○ ", "○|", "??", "??", "○|", "○|"}},
+      {"arrow", "→"_sj, {"→ ", "→|", "??", "??", "→|", "→|"}},
+      {"alpha", "\x83\xbf", {"α ", "α|", "??", "??", "α|", "α|"}},
+      {"cyrillic", "\x84\x40", {"А ", "А|", "??", "??", "А|", "А|"}},
+      {"reference mark", "※"_sj, {"※ ", "※|", "??", "??", "※|", "※|"}},
+      // Wide characters and single bytes are the same everywhere they can
+      // be shown.
+      {"hiragana", "あ"_sj, {"あ|", "あ|", "??", "??", "あ|", "あ|"}},
+      {"ASCII", "A", {"A", "A", "A", "A", "A", "A"}},
+      {"half-width katakana", "ｱ"_sj, {"ｱ", "ｱ", "?", "?", "ｱ", "ｱ"}},
+      {"control byte", "\x1b", {"?", "?", "?", "?", "?", "?"}},
+  };
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    const DisplayMap map(modes[m].codeset, modes[m].mode);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(modes[m].name) + ", " + c.cell);
+      EXPECT_EQ(sent(platform::map(map, cells_of(c.sjis))), c.want[m]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

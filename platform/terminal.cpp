@@ -145,6 +145,7 @@ void TerminalDevice::enter_screen() {
   painter_->enter();
   signals_.set_screen_up(true);
   screen_up_ = true;
+  screen_shown_ = true;
 }
 
 void TerminalDevice::paint(const ScreenModel& model, int bells) {

@@ -46,6 +46,8 @@ class TerminalDevice final : public Device {
   void paint(const ScreenModel& model, int bells) override;
   void leave_screen() override;
   bool screen_up() const override { return screen_up_; }
+  // True once the list screen has been shown.
+  bool screen_shown() const { return screen_shown_; }
   void begin_key_read(std::string_view question) override;
   void end_key_read() override;
   int run_shell(const char* cmd) override;
@@ -94,6 +96,7 @@ class TerminalDevice final : public Device {
 
   int rows_ = 0;
   bool screen_up_ = false;
+  bool screen_shown_ = false;
   bool key_read_ = false;
   bool newline_after_key_ = false;
   std::string frame_;  // the paint being sent, its buffer kept

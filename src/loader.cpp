@@ -40,7 +40,7 @@ bool is_message_line(const char* piece, int length, std::int16_t* number) {
 void load_file(const char* fn_r) {
   platform::TextReader fp_r;
   if (!fp_r.open(fn_r)) {
-    platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
+    platform::out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
     platform::dos_exit(255);
   }
   load_from(fp_r, fn_r);
@@ -63,11 +63,11 @@ void load_from(platform::TextReader& fp_r, const char* fn_r) {
   const bool failed = fp_r.error();
   fp_r.close();
   if (failed) {
-    platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
+    platform::out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
     platform::dos_exit(255);
   }
   if (i == 0) {
-    platform::out_puts("１行も読み込めませんでした(;_;)"_sj);
+    platform::out_error("１行も読み込めませんでした(;_;)\n"_sj);
     platform::dos_exit(255);
   }
   if (i <= lmax) {

@@ -24,6 +24,9 @@ constexpr std::int16_t kEscScan = 0x00;
 constexpr std::int16_t kQScan = 0x10;
 constexpr std::int16_t kReturnScan = 0x1C;
 constexpr std::int16_t kCtrlC = 3;
+constexpr std::int16_t kHelpScan = 0x3F;
+// Many terminals take F1 for themselves: '?' opens the help panel too.
+constexpr std::int16_t kHelpCharacter = '?';
 
 struct Session {
   const Options& options;
@@ -98,7 +101,7 @@ void dispatch(std::int16_t keycode, Session& s) {
 
 [[noreturn]] void forced_end() {
   leave_list(CursorAfter::kHidden);
-  platform::out_printf("強制終了\n"_sj);
+  platform::out_error("強制終了\n"_sj);
   platform::dos_exit(255);
 }
 
@@ -123,9 +126,10 @@ int run_list(const Options& options, platform::TextWriter& fp_w) {
   Session session{options, fp_w};
   for (;;) {
     const unsigned keydata = platform::pc98key(0);
-    const auto keycode = static_cast<std::int16_t>((keydata >> 8) & 0xFF);
+    auto keycode = static_cast<std::int16_t>((keydata >> 8) & 0xFF);
     const auto innercode = static_cast<std::int16_t>(keydata & 0xFF);
     if (innercode == kCtrlC) forced_end();
+    if (innercode == kHelpCharacter) keycode = kHelpScan;
     dispatch(keycode, session);
     if (keycode == kEscScan || keycode == kQScan || keycode == kReturnScan) break;
   }

@@ -59,7 +59,7 @@ bool apply_mode_word(Options& options, const char* word) {
 }
 
 [[noreturn]] void fail(const char* format, const char* text) {
-  platform::out_printf(format, text);
+  platform::out_error(format, text);
   platform::dos_exit(255);
 }
 

@@ -31,7 +31,7 @@ constexpr const char* kAllmodeBox[kBoxHeight] = {
 // reads it must not take a short list for the whole one.
 [[noreturn]] void write_error(platform::TextWriter& fp_w, const char* fn_w) {
   fp_w.close();
-  platform::out_printf("\nERROR: ファイル %s に書き込めません。\n"_sj, fn_w);
+  platform::out_error("\nERROR: ファイル %s に書き込めません。\n"_sj, fn_w);
   platform::dos_exit(255);
 }
 

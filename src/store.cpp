@@ -33,7 +33,7 @@ void clear_marks() {
 void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t)) {
   void* block = calloc_fn(static_cast<std::size_t>(lmax) + 1, kSlotSize);
   if (block == nullptr) {
-    platform::out_printf("\nERROR: メモリを確保できません。\n"_sj);
+    platform::out_error("\nERROR: メモリを確保できません。\n"_sj);
     platform::dos_exit(255);
   }
   std::free(line_block);

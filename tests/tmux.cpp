@@ -307,7 +307,8 @@ Tmux::Tmux(Command run) : width_(run.width), height_(run.height) {
         quote(run_file("pid"));
   for (const std::string& a : run.argv) sh += " " + quote(a);
   if (run.stdout_file) sh += " >" + quote(run_file("stdout"));
-  sh += " 2>" + quote(run_file("stderr")) + "\n";
+  if (run.stderr_file) sh += " 2>" + quote(run_file("stderr"));
+  sh += "\n";
   sh += "echo $? >" + quote(run_file("status.tmp")) + " && mv " + quote(run_file("status.tmp")) +
         " " + quote(run_file("status")) + "\n";
   sh += "exec sleep 100000\n";

@@ -30,6 +30,7 @@ struct Command {
   // Files written into the working directory before the program starts.
   std::vector<std::pair<std::string, std::string>> files;
   bool stdout_file = false;  // standard output to a file, else the pane
+  bool stderr_file = true;   // standard error to a file, else the pane
   int width = 80, height = 25;
 
   Command() = default;
@@ -50,6 +51,10 @@ struct Command {
   }
   Command& stdout_to_file() {
     stdout_file = true;
+    return *this;
+  }
+  Command& stderr_on_pane() {
+    stderr_file = false;
     return *this;
   }
   Command& size(int w, int h) {
