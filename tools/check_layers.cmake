@@ -6,8 +6,8 @@
 # - Inside platform/ each unit includes only units of a lower level.
 # - The program (src/) reaches the platform only through platform/console.hpp;
 #   its tests may also use the headless console.
-# - <term.h> and <curses.h> only in platform/terminfo.cpp, iconv only in
-#   platform/.
+# - <term.h> and <curses.h> only in platform/terminfo.cpp (and its test),
+#   iconv only in platform/.
 cmake_minimum_required(VERSION 3.20)
 
 # Level of each platform unit: a unit may include units of lower levels.
@@ -67,7 +67,7 @@ foreach(rel IN LISTS platform_files)
         string(APPEND failures "${rel}: '${unit}' (level ${level_${unit}}) includes '${other}' (level ${level_${other}})\n")
       endif()
     endif()
-    if(line MATCHES "<(term|curses|ncurses[a-z]*/curses|ncurses)\\.h>" AND NOT rel STREQUAL "platform/terminfo.cpp")
+    if(line MATCHES "<(term|curses|ncurses[a-z]*/curses|ncurses)\\.h>" AND NOT unit STREQUAL "terminfo")
       string(APPEND failures "${rel}: terminal library header outside terminfo.cpp: ${line}\n")
     endif()
   endforeach()

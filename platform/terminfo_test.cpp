@@ -1,0 +1,54 @@
+// The terminfo parameter language as selkora puts parameters in, against
+// the tinfo library's own tiparm() on the entries Debian ships with ncurses.
+#include "platform/terminfo.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <term.h>
+#undef lines
+#undef columns
+
+namespace platform {
+namespace {
+
+std::string tinfo_expanded(const char* cap, int p[9]) {
+  const char* s = tigetstr(cap);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  const char* out = tiparm(s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+  std::string r = out == nullptr ? "" : out;
+  // Padding ("$<5>") is not sent.
+  for (std::size_t at; (at = r.find("$<")) != std::string::npos;) r.erase(at, r.find('>', at) - at + 1);
+  return r;
+}
+
+TEST(Terminfo, ParametersAsTheLibraryPutsThemIn) {
+  const int null = open("/dev/null", O_RDWR);
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "vt100", "linux",
+                           "ansi", "cygwin", "rxvt-unicode-256color", "Eterm"}) {
+    std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
+    ASSERT_NE(ti, nullptr) << term;
+    for (const char* cap : {"cup", "hpa", "vpa", "ech", "rep", "setaf", "setf", "setab", "cuf",
+                            "cub", "cud", "cuu", "ich", "dch", "il", "dl", "csr"}) {
+      for (auto [a, b] : {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 254}, {7, 255}, {'q', 27}}) {
+        int p[9] = {a, b};
+        const std::string want = tinfo_expanded(cap, p);
+        EXPECT_EQ(ti->param(cap, a, b), want) << term << " " << cap << "(" << a << ", " << b << ")";
+      }
+    }
+    for (int bits = 0; bits < 32; ++bits) {
+      const bool reverse = bits & 1, underline = bits & 2, blink = bits & 4, bold = bits & 8,
+                 line = bits & 16;
+      int p[9] = {0, underline, reverse, blink, 0, bold, 0, 0, line};
+      EXPECT_EQ(ti->sgr(reverse, underline, blink, bold, line), tinfo_expanded("sgr", p))
+          << term << " sgr " << bits;
+    }
+  }
+  close(null);
+}
+
+}  // namespace
+}  // namespace platform
