@@ -395,6 +395,17 @@ AmbiguousWidth ambiguous_width_from_environment() {
   return AmbiguousWidth::kAsk;
 }
 
+constexpr std::string_view kOutOfMemory = "selkora: out of memory\n";
+
+// Memory has run out: the terminal given back and the message written with
+// nothing allocated on the way.
+int out_of_memory(ConsoleCore& c) {
+  c.device().release_terminal();
+  c.device().flush_stdout();
+  c.device().write_stderr(kOutOfMemory);
+  return 255;
+}
+
 int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   ConsoleCore& c = core();
   int status = 255;
@@ -408,22 +419,28 @@ int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   } catch (const ProgramExit& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {
-    error = "selkora: out of memory\n";
+    return out_of_memory(c);
   } catch (const std::exception& e) {
-    error = std::string("selkora: internal error: ") + e.what() + "\n";
+    try {
+      error = std::string("selkora: internal error: ") + e.what() + "\n";
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(c);
+    }
   } catch (...) {
     finish();  // gives the terminal back before the unknown goes on
     throw;
   }
   try {
     finish();
+    if (c.stdout_failed) {
+      error += "selkora: cannot write to standard output";
+      if (c.stdout_errno != 0) error += std::string(": ") + std::strerror(c.stdout_errno);
+      error += "\n";
+    }
   } catch (const ProgramExit& e) {
     if (status == 0) status = e.status;
-  }
-  if (c.stdout_failed) {
-    error += "selkora: cannot write to standard output";
-    if (c.stdout_errno != 0) error += std::string(": ") + std::strerror(c.stdout_errno);
-    error += "\n";
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(c);
   }
   if (!error.empty()) {
     c.device().write_stderr(error);
@@ -439,29 +456,41 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
   if (current_console() != nullptr) return run_on_console(body, argc, argv);
 
   // Only the character type: it names the terminal's codeset.
-  std::setlocale(LC_CTYPE, "");
+  errno = 0;
+  if (std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM) {
+    StdStreams().write_err(kOutOfMemory);
+    return 255;
+  }
   Signals signals;  // in place from the start, before anything can go wrong
-  const char* name = nl_langinfo(CODESET);
-  const sjis::Codeset codeset(name != nullptr ? name : "");
-  DisplayMap map(codeset, DisplayMode{});
   StdStreams streams;
-  TerminalOptions options;
-  const char* no_colour = std::getenv("NO_COLOR");
-  options.rendition.colour = no_colour == nullptr || *no_colour == '\0';
-  options.ambiguous = ambiguous_width_from_environment();
-  TerminalDevice terminal(signals, map, streams, options);
-  ConsoleCore console(terminal, codeset, esc_delay_from_environment());
-  struct Installed {
-    ConsoleCore* previous;
-    ~Installed() { install_console(previous); }
-  } installed{install_console(&console)};
-  const int status = run_on_console(body, argc, argv);
-  // Said once the terminal is given back, where it can be read.
-  if ((terminal.screen_shown() || streams.out_is_terminal()) && !map.shows_japanese())
-    streams.write_err("selkora: the locale's character set (" + codeset.name() +
-                      ") cannot show Japanese text; run selkora in a UTF-8 locale, for example"
-                      " LANG=C.UTF-8\n");
-  return status;
+  try {
+    const char* name = nl_langinfo(CODESET);
+    const sjis::Codeset codeset(name != nullptr ? name : "");
+    DisplayMap map(codeset, DisplayMode{});
+    TerminalOptions options;
+    const char* no_colour = std::getenv("NO_COLOR");
+    options.rendition.colour = no_colour == nullptr || *no_colour == '\0';
+    options.ambiguous = ambiguous_width_from_environment();
+    TerminalDevice terminal(signals, map, streams, options);
+    ConsoleCore console(terminal, codeset, esc_delay_from_environment());
+    struct Installed {
+      ConsoleCore* previous;
+      ~Installed() { install_console(previous); }
+    } installed{install_console(&console)};
+    const int status = run_on_console(body, argc, argv);
+    // Said once the terminal is given back, where it can be read.
+    if ((terminal.screen_shown() || streams.out_is_terminal()) && !map.shows_japanese())
+      streams.write_err("selkora: the locale's character set (" + codeset.name() +
+                        ") cannot show Japanese text; run selkora in a UTF-8 locale, for example"
+                        " LANG=C.UTF-8\n");
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Before the console was made, or in the notice after it: nothing of
+    // the terminal is in use then.
+    signals.give_terminal_back();
+    streams.write_err(kOutOfMemory);
+    return 255;
+  }
 }
 
 }  // namespace platform

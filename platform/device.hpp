@@ -39,6 +39,10 @@ class Device {
   // restored. Idempotent.
   virtual void leave_screen() = 0;
   virtual bool screen_up() const = 0;
+  // Gives the terminal back at once, allocating nothing (memory has run
+  // out): the alternate screen left and the input mode restored from what
+  // was prepared when the terminal was first used.
+  virtual void release_terminal() noexcept = 0;
 
   // Prepares a key read outside the list screen (raw input, no screen).
   // `question` is the unfinished line last written to standard output,

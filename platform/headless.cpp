@@ -63,6 +63,11 @@ class HeadlessDevice final : public Device {
     ++s_.leaves;
   }
   bool screen_up() const override { return s_.up; }
+  void release_terminal() noexcept override {
+    if (!s_.up) return;
+    s_.up = false;
+    ++s_.leaves;
+  }
 
   void begin_key_read(std::string_view question) override {
     require_terminal();

@@ -10,12 +10,14 @@
 #include "platform/signals.hpp"
 
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -36,6 +38,11 @@ bool g_ignored_at_start[65];
 // The handlers run here, so that even a stack overflow can give the
 // terminal back.
 alignas(16) char g_alt_stack[1 << 16];
+volatile sig_atomic_t g_installed = 0;
+// A guarded library call in progress, where a crash jumps back to.
+volatile sig_atomic_t g_guarding = 0;
+sigjmp_buf g_guard;
+int g_errno_at_crash = 0;
 
 void write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
@@ -65,6 +72,11 @@ void raise_default(int sig) {
 }
 
 void on_fatal(int sig) {
+  if (g_guarding && (sig == SIGSEGV || sig == SIGBUS)) {
+    g_errno_at_crash = errno;
+    g_guarding = 0;
+    siglongjmp(g_guard, 1);
+  }
   give_terminal_back();
   // The status must be the signal's own, but no core file may be left.
   rlimit none{0, 0};
@@ -133,9 +145,22 @@ constexpr Handler kHandlers[] = {
 // any other failed write, not end the program; a closed pipe likewise.
 constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 
+// A library that gives up on running out of memory by calling exit()
+// (ncurses' terminfo reader does) ends the run like any other failure.
+void on_exit_inside_library() {
+  if (!g_guarding) return;
+  give_terminal_back();
+  static constexpr char kMessage[] = "selkora: out of memory\n";
+  write_all(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(255);
+}
+
 }  // namespace
 
 Signals::Signals() {
+  static const bool exit_watched = std::atexit(on_exit_inside_library) == 0;
+  (void)exit_watched;
+  g_installed = 1;
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
   stack_t ss{};
   ss.ss_sp = g_alt_stack;
@@ -152,6 +177,7 @@ Signals::Signals() {
 }
 
 Signals::~Signals() {
+  g_installed = 0;
   for (const Handler& h : kHandlers)
     if (!g_ignored_at_start[h.sig]) signal(h.sig, SIG_DFL);
   g_guarded = 0;
@@ -182,6 +208,23 @@ void Signals::set_mode_changed(bool changed, const termios& original) {
     g_mode = original;
   }
   g_mode_changed = changed ? 1 : 0;
+}
+
+void Signals::give_terminal_back() const { platform::give_terminal_back(); }
+
+bool Signals::guarded_call(void (*fn)(void*), void* arg) {
+  if (!g_installed) {
+    fn(arg);
+    return true;
+  }
+  if (sigsetjmp(g_guard, 1) != 0) {
+    errno = g_errno_at_crash;
+    return false;
+  }
+  g_guarding = 1;
+  fn(arg);
+  g_guarding = 0;
+  return true;
 }
 
 int Signals::event_fd() const { return g_pipe[0]; }

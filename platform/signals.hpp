@@ -37,6 +37,17 @@ class Signals {
   void set_screen_up(bool up);
   void set_mode_changed(bool changed, const termios& original);
 
+  // Runs fn(arg), a call into a C library that may crash rather than fail
+  // when memory runs out (setupterm does): a SIGSEGV or SIGBUS inside it
+  // then returns false, errno as it stood at the crash, instead of ending
+  // the program; an exit() inside it ends the program with the memory
+  // message and 255. True when fn returned. Without a Signals in place fn
+  // just runs.
+  static bool guarded_call(void (*fn)(void*), void* arg);
+
+  // Gives the terminal back as a fatal signal would, allocating nothing.
+  void give_terminal_back() const;
+
   // The read end of the event pipe, for poll(); -1 without one.
   int event_fd() const;
   // Drains the pipe and returns the events posted since the last call.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace platform::sjis {
@@ -106,7 +107,10 @@ class Iconv {
   bool convert(std::string_view in, std::string* out) const {
     out->clear();
     if (!open_) {
+      errno = 0;
       cd_ = iconv_open(to_.c_str(), from_.c_str());
+      // A converter iconv knows but could not make for want of memory.
+      if (!ok() && errno == ENOMEM) throw std::bad_alloc();
       open_ = true;
     }
     if (!ok()) {

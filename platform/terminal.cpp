@@ -66,9 +66,22 @@ TerminalDevice::TerminalDevice(Signals& signals, DisplayMap& map, StdStreams& st
     : signals_(signals), map_(map), streams_(streams), options_(std::move(options)) {}
 
 TerminalDevice::~TerminalDevice() {
-  leave_screen();
-  end_key_read();
+  try {
+    leave_screen();
+    end_key_read();
+  } catch (...) {
+    release_terminal();  // leaving needs memory that may be gone
+  }
   signals_.guard_terminal(-1, {});
+}
+
+void TerminalDevice::release_terminal() noexcept {
+  if (!screen_up_ && !key_read_) return;
+  signals_.give_terminal_back();
+  if (tty_) tty_->forget_mode();
+  signals_.set_screen_up(false);
+  screen_up_ = false;
+  key_read_ = false;
 }
 
 bool TerminalDevice::usable() {

@@ -46,6 +46,7 @@ class TerminalDevice final : public Device {
   void paint(const ScreenModel& model, int bells) override;
   void leave_screen() override;
   bool screen_up() const override { return screen_up_; }
+  void release_terminal() noexcept override;
   // True once the list screen has been shown.
   bool screen_shown() const { return screen_shown_; }
   void begin_key_read(std::string_view question) override;

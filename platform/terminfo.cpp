@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+
+#include "platform/signals.hpp"
 
 // Last: its capability macros (lines, columns, bell, ...) would collide
 // with ordinary names above.
@@ -98,12 +102,16 @@ std::string expand(const char* s, const int (&params)[9]) {
         if (c[1] >= '1' && c[1] <= '9') push(p[*++c - '1']);
         break;
       case 'P':
-        if (c[1] >= 'a' && c[1] <= 'z') dynamic[*++c - 'a'] = pop();
-        else if (c[1] >= 'A' && c[1] <= 'Z') fixed[*++c - 'A'] = pop();
+        if (c[1] >= 'a' && c[1] <= 'z')
+          dynamic[*++c - 'a'] = pop();
+        else if (c[1] >= 'A' && c[1] <= 'Z')
+          fixed[*++c - 'A'] = pop();
         break;
       case 'g':
-        if (c[1] >= 'a' && c[1] <= 'z') push(dynamic[*++c - 'a']);
-        else if (c[1] >= 'A' && c[1] <= 'Z') push(fixed[*++c - 'A']);
+        if (c[1] >= 'a' && c[1] <= 'z')
+          push(dynamic[*++c - 'a']);
+        else if (c[1] >= 'A' && c[1] <= 'Z')
+          push(fixed[*++c - 'A']);
         break;
       case '\'':
         if (c[1] != '\0') {
@@ -126,24 +134,61 @@ std::string expand(const char* s, const int (&params)[9]) {
         ++p[0];
         ++p[1];
         break;
-      case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^':
-      case '=': case '<': case '>': case 'A': case 'O': {
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case 'm':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O': {
         const int b = pop(), a = pop();
         int r = 0;
         switch (*c) {
-          case '+': r = a + b; break;
-          case '-': r = a - b; break;
-          case '*': r = a * b; break;
-          case '/': r = b != 0 ? a / b : 0; break;
-          case 'm': r = b != 0 ? a % b : 0; break;
-          case '&': r = a & b; break;
-          case '|': r = a | b; break;
-          case '^': r = a ^ b; break;
-          case '=': r = a == b; break;
-          case '<': r = a < b; break;
-          case '>': r = a > b; break;
-          case 'A': r = a && b; break;
-          case 'O': r = a || b; break;
+          case '+':
+            r = a + b;
+            break;
+          case '-':
+            r = a - b;
+            break;
+          case '*':
+            r = a * b;
+            break;
+          case '/':
+            r = b != 0 ? a / b : 0;
+            break;
+          case 'm':
+            r = b != 0 ? a % b : 0;
+            break;
+          case '&':
+            r = a & b;
+            break;
+          case '|':
+            r = a | b;
+            break;
+          case '^':
+            r = a ^ b;
+            break;
+          case '=':
+            r = a == b;
+            break;
+          case '<':
+            r = a < b;
+            break;
+          case '>':
+            r = a > b;
+            break;
+          case 'A':
+            r = a && b;
+            break;
+          case 'O':
+            r = a || b;
+            break;
         }
         push(r);
         break;
@@ -172,7 +217,8 @@ std::string expand(const char* s, const int (&params)[9]) {
         if (*c != 'd' && *c != 'o' && *c != 'x' && *c != 'X' && *c != 's') break;
         char format[24] = "%";
         std::size_t n = 1;
-        for (const char* f = *start == ':' ? start + 1 : start; f <= c && n + 1 < sizeof format; ++f)
+        for (const char* f = *start == ':' ? start + 1 : start; f <= c && n + 1 < sizeof format;
+             ++f)
           format[n++] = *f == 's' ? 'd' : *f;
         format[n] = '\0';
         char number[48];
@@ -184,62 +230,139 @@ std::string expand(const char* s, const int (&params)[9]) {
   return out;
 }
 
+// Every capability selkora reads: the painter's, the keys', and those the
+// tests compare with the library.
+constexpr const char* kStrings[] = {
+    "clear", "smcup", "rmcup", "civis", "cnorm", "cvvis", "sgr0", "bel",   "cr",    "smacs",
+    "rmacs", "smir",  "rmir",  "ich1",  "cup",   "hpa",   "vpa",  "el",    "ech",   "rep",
+    "sgr",   "rev",   "smul",  "blink", "bold",  "setaf", "setf", "setab", "acsc",  "u7",
+    "cuf",   "cub",   "cud",   "cuu",   "ich",   "dch",   "il",   "dl",    "csr",   "kcuu1",
+    "kcud1", "kcub1", "kcuf1", "knp",   "kpp",   "khome", "kHOM", "kf1",   "kf2",   "kf3",
+    "kf4",   "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10", "kich1", "kdch1",
+};
+constexpr const char* kFlags[] = {"am", "xenl"};
+constexpr const char* kNumbers[] = {"colors", "lines", "cols"};
+
 }  // namespace
 
+struct Terminfo::Entry {
+  std::string strings[std::size(kStrings)];  // without their padding
+  bool flags[std::size(kFlags)] = {};
+  int numbers[std::size(kNumbers)] = {};
+};
+
 std::unique_ptr<Terminfo> Terminfo::load(const char* term, int fd) {
-  int err = 0;
+  // What the library gives, taken inside the guarded call without
+  // allocating; copied afterwards.
+  struct Call {
+    const char* term;
+    int fd;
+    int err = 0;
+    int result = -1;
+    TERMINAL* made = nullptr;
+    const char* strings[std::size(kStrings)] = {};
+    int flags[std::size(kFlags)] = {};
+    int numbers[std::size(kNumbers)] = {};
+  } call{term, fd};
   TERMINAL* previous = cur_term;
-  if (setupterm(const_cast<char*>(term), fd, &err) != 0 || err != 1) {
+  errno = 0;
+  // The library crashes rather than fails when memory runs out while it
+  // reads the entry, and a half-read entry can crash a later query too:
+  // every query is made here, at once.
+  const bool returned = Signals::guarded_call(
+      [](void* p) {
+        Call& c = *static_cast<Call*>(p);
+        c.result = setupterm(const_cast<char*>(c.term), c.fd, &c.err);
+        if (c.result != 0 || c.err != 1) return;
+        c.made = cur_term;
+        for (std::size_t i = 0; i < std::size(kStrings); ++i)
+          c.strings[i] = tigetstr(const_cast<char*>(kStrings[i]));
+        for (std::size_t i = 0; i < std::size(kFlags); ++i)
+          c.flags[i] = tigetflag(const_cast<char*>(kFlags[i]));
+        for (std::size_t i = 0; i < std::size(kNumbers); ++i)
+          c.numbers[i] = tigetnum(const_cast<char*>(kNumbers[i]));
+      },
+      &call);
+  if (!returned) {
+    // Nothing of the half-read entry is touched again.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return nullptr;
+  }
+  if (call.result != 0 || call.err != 1) {
+    const bool no_memory = errno == ENOMEM;
     // A failed setupterm may leave a half-made entry behind.
     if (cur_term != previous && cur_term != nullptr) del_curterm(cur_term);
     set_curterm(previous);
+    // The entry may well exist: memory ran out while it was read.
+    if (no_memory) throw std::bad_alloc();
     return nullptr;
   }
   std::unique_ptr<Terminfo> t(new Terminfo);
-  t->term_ = cur_term;
+  t->term_ = call.made;
   t->name_ = term;
+  t->entry_ = std::make_unique<Entry>();
+  for (std::size_t i = 0; i < std::size(kStrings); ++i)
+    if (!absent(call.strings[i])) t->entry_->strings[i] = without_padding(call.strings[i]);
+  for (std::size_t i = 0; i < std::size(kFlags); ++i) t->entry_->flags[i] = call.flags[i] > 0;
+  for (std::size_t i = 0; i < std::size(kNumbers); ++i)
+    t->entry_->numbers[i] = call.numbers[i] < 0 ? -1 : call.numbers[i];
   return t;
 }
 
 Terminfo::~Terminfo() {
   if (term_ == nullptr) return;
-  if (cur_term == term_) set_curterm(nullptr);
-  del_curterm(term_);
+  struct Call {
+    TERMINAL* term;
+  } call{term_};
+  Signals::guarded_call(
+      [](void* p) {
+        TERMINAL* t = static_cast<Call*>(p)->term;
+        if (cur_term == t) set_curterm(nullptr);
+        del_curterm(t);
+      },
+      &call);
 }
 
-std::string Terminfo::str(const char* cap) const {
-  set_curterm(term_);
-  const char* s = tigetstr(cap);
-  return absent(s) ? std::string() : without_padding(s);
+namespace {
+
+template <std::size_t N>
+int index_of(const char* const (&names)[N], std::string_view cap) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (cap == names[i]) return static_cast<int>(i);
+  return -1;
 }
 
-bool Terminfo::flag(const char* cap) const {
-  set_curterm(term_);
-  return tigetflag(cap) > 0;
+}  // namespace
+
+const std::string& Terminfo::str(std::string_view cap) const {
+  static const std::string none;
+  const int i = index_of(kStrings, cap);
+  return i < 0 ? none : entry_->strings[i];
 }
 
-int Terminfo::num(const char* cap) const {
-  set_curterm(term_);
-  const int n = tigetnum(cap);
-  return n < 0 ? -1 : n;
+bool Terminfo::flag(std::string_view cap) const {
+  const int i = index_of(kFlags, cap);
+  return i >= 0 && entry_->flags[i];
 }
 
-std::string Terminfo::param(const char* cap, int p1, int p2) const {
-  set_curterm(term_);
-  const char* s = tigetstr(cap);
-  if (absent(s)) return {};
-  return without_padding(expand(s, {p1, p2}).c_str());
+int Terminfo::num(std::string_view cap) const {
+  const int i = index_of(kNumbers, cap);
+  return i < 0 ? -1 : entry_->numbers[i];
+}
+
+std::string Terminfo::param(std::string_view cap, int p1, int p2) const {
+  const std::string& s = str(cap);
+  if (s.empty()) return {};
+  return expand(s.c_str(), {p1, p2});
 }
 
 std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
                           bool altcharset) const {
-  set_curterm(term_);
-  const char* s = tigetstr("sgr");
-  if (absent(s)) return {};
+  const std::string& s = str("sgr");
+  if (s.empty()) return {};
   // standout, underline, reverse, blink, dim, bold, invisible, protect, altcharset
-  return without_padding(expand(s, {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
-                                    bold ? 1 : 0, 0, 0, altcharset ? 1 : 0})
-                             .c_str());
+  return expand(s.c_str(), {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0, bold ? 1 : 0,
+                            0, 0, altcharset ? 1 : 0});
 }
 
 TerminalProbe probe_terminal(const char* tty_path, const char* term) {

@@ -12,10 +12,13 @@ struct term;
 
 namespace platform {
 
+// The capabilities selkora uses, read from the entry once, when it is
+// loaded: the library is not called again until the entry is freed.
 class Terminfo {
  public:
   // Reads the entry of `term` for the terminal open on fd; nullptr when the
-  // entry is missing or cannot be read.
+  // entry is missing or cannot be read. Throws std::bad_alloc when memory
+  // runs out while the library reads it.
   static std::unique_ptr<Terminfo> load(const char* term, int fd);
   // Frees the entry (del_curterm).
   ~Terminfo();
@@ -23,14 +26,15 @@ class Terminfo {
   Terminfo& operator=(const Terminfo&) = delete;
 
   const std::string& name() const { return name_; }
-  // A string capability without its padding ("$<5>"); "" when absent.
-  std::string str(const char* cap) const;
+  // A string capability without its padding ("$<5>"); "" when absent or
+  // not one selkora reads.
+  const std::string& str(std::string_view cap) const;
   // A boolean capability; false when absent.
-  bool flag(const char* cap) const;
+  bool flag(std::string_view cap) const;
   // A numeric capability; -1 when absent.
-  int num(const char* cap) const;
-  // A string capability with its parameters put in (tiparm); "" when absent.
-  std::string param(const char* cap, int p1, int p2 = 0) const;
+  int num(std::string_view cap) const;
+  // A string capability with its parameters put in; "" when absent.
+  std::string param(std::string_view cap, int p1, int p2 = 0) const;
   // The sgr capability for these renditions; "" when the terminal has none.
   std::string sgr(bool reverse, bool underline, bool blink, bool bold, bool altcharset) const;
 
@@ -38,6 +42,8 @@ class Terminfo {
   Terminfo() = default;
   ::term* term_ = nullptr;
   std::string name_;
+  struct Entry;
+  std::unique_ptr<Entry> entry_;
 };
 
 // What the controlling terminal is: its descriptor (opened read-write,

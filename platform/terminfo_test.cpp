@@ -4,11 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <term.h>
 #undef lines
 #undef columns
 
@@ -21,7 +20,8 @@ std::string tinfo_expanded(const char* cap, int p[9]) {
   const char* out = tiparm(s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
   std::string r = out == nullptr ? "" : out;
   // Padding ("$<5>") is not sent.
-  for (std::size_t at; (at = r.find("$<")) != std::string::npos;) r.erase(at, r.find('>', at) - at + 1);
+  for (std::size_t at; (at = r.find("$<")) != std::string::npos;)
+    r.erase(at, r.find('>', at) - at + 1);
   return r;
 }
 
@@ -33,7 +33,8 @@ TEST(Terminfo, ParametersAsTheLibraryPutsThemIn) {
     ASSERT_NE(ti, nullptr) << term;
     for (const char* cap : {"cup", "hpa", "vpa", "ech", "rep", "setaf", "setf", "setab", "cuf",
                             "cub", "cud", "cuu", "ich", "dch", "il", "dl", "csr"}) {
-      for (auto [a, b] : {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 254}, {7, 255}, {'q', 27}}) {
+      for (auto [a, b] :
+           {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 254}, {7, 255}, {'q', 27}}) {
         int p[9] = {a, b};
         const std::string want = tinfo_expanded(cap, p);
         EXPECT_EQ(ti->param(cap, a, b), want) << term << " " << cap << "(" << a << ", " << b << ")";

@@ -28,6 +28,9 @@ class Tty {
   void raw();
   // The mode as it was before raw(); does nothing when raw() was not called.
   void restore();
+  // The mode has been put back by other means (a signal handler's bytes):
+  // restore() has nothing left to do.
+  void forget_mode() { raw_ = false; }
   // True while the raw mode is in force.
   bool is_raw() const { return raw_; }
 
