@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptors.hpp"
+
 namespace platform {
 
 namespace {
@@ -103,7 +105,7 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const char* path) {
   close();
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
   if (fd < 0) return false;
   *impl_ = Impl{};
   impl_->fd = fd;
@@ -178,7 +180,7 @@ TextWriter::~TextWriter() { close(); }
 bool TextWriter::open(const char* path) {
   close();
   // Emptied in place: the other tool may hold the name, and a link stays a link.
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd < 0) return false;
   impl_->fd = fd;
   impl_->failed = false;

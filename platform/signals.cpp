@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/descriptors.hpp"
+
 namespace platform {
 
 namespace {
@@ -161,7 +163,16 @@ Signals::Signals() {
   static const bool exit_watched = std::atexit(on_exit_inside_library) == 0;
   (void)exit_watched;
   g_installed = 1;
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+  } else {
+    for (int& fd : g_pipe) fd = above_standard_streams(fd);
+    if (g_pipe[0] < 0 || g_pipe[1] < 0) {
+      for (int& fd : g_pipe)
+        if (fd >= 0) close(fd);
+      g_pipe[0] = g_pipe[1] = -1;
+    }
+  }
   stack_t ss{};
   ss.ss_sp = g_alt_stack;
   ss.ss_size = sizeof g_alt_stack;

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <new>
 
+#include "platform/descriptors.hpp"
 #include "platform/signals.hpp"
 
 // Last: its capability macros (lines, columns, bell, ...) would collide
@@ -367,7 +368,7 @@ std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
 
 TerminalProbe probe_terminal(const char* tty_path, const char* term) {
   TerminalProbe p;
-  const int fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = above_standard_streams(open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (fd < 0 || !isatty(fd)) {
     p.failure = "selkora: no usable terminal: cannot open " + printable(tty_path);
   } else if (term == nullptr || *term == '\0') {

@@ -113,7 +113,10 @@ TEST(PlatformE2E, ErrorExitGivesTheTerminalBack) {
 // A signal from another process while the screen is up: the terminal comes
 // back, the program ends by that signal and leaves no file and no message.
 TEST(PlatformE2E, DeadlySignalsRestoreTheTerminalAndEndByTheSignal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+  // Every signal whose default action ends the process.
+  for (int sig :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT}) {
     SCOPED_TRACE(strsignal(sig));
     Tmux t(probe_between_stty("keys"));
     ASSERT_TRUE(t.wait_for("ready"));

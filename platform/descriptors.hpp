@@ -1,0 +1,13 @@
+// selkora's own file descriptors stay off 0, 1 and 2: when the program is
+// started with a standard stream closed, a pipe or a file of its own must
+// not take that number and receive what is meant for the stream.
+#pragma once
+
+namespace platform {
+
+// fd itself when it is above 2 (or -1); else a close-on-exec duplicate
+// above 2, the original closed. -1 with errno set when no duplicate can be
+// made (the original is closed then too).
+int above_standard_streams(int fd);
+
+}  // namespace platform

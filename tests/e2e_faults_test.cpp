@@ -1,0 +1,165 @@
+// Faults a careful user or an attacker can provoke: standard streams closed
+// at start, a file-size limit, control bytes in a file name or a
+// configuration word, a shell that keeps the terminal's foreground, and
+// the ESC wait a slow link needs.
+//
+// Coordinates: pane rows and columns from 0, as tmux reports them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sjis_literal.hpp"
+#include "tests/e2e_sample.hpp"
+#include "tests/tmux.hpp"
+
+namespace selkora::e2e {
+namespace {
+
+// selkora with its arguments under sh, after `prelude` (redirections,
+// limits), in the sample's directory.
+Command under_sh(const std::string& prelude, const std::vector<std::string>& args) {
+  std::string script = prelude + "; exec \"$0\"";
+  for (std::size_t i = 0; i < args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+  std::vector<std::string> argv = {"-c", script, kBinary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Command("/bin/sh", argv).file("capture.log", sample());
+}
+
+// Closed standard streams: the run ends as one with only standard output
+// closed always has (the output file written, one line on standard error,
+// 255); nothing of selkora's own takes descriptor 0, 1 or 2.
+TEST(FaultsE2E, ClosedStandardStreamsLoseNothing) {
+  struct Case {
+    const char* name;
+    const char* prelude;
+  };
+  for (const Case& c :
+       {Case{"standard output", "exec 1>&-"}, Case{"standard input and output", "exec 0<&- 1>&-"},
+        Case{"all three", "exec 0<&- 1>&- 2>&-"}}) {
+    SCOPED_TRACE(c.name);
+    {
+      Tmux t(under_sh(c.prelude, {"/A", "capture.log"}));
+      EXPECT_EQ(t.exit_status(), 255);
+      EXPECT_EQ(t.read_file("TMP.DAT"), "9986-9999\r\n1-8\r\n");
+      if (std::string(c.prelude).find("2>&-") == std::string::npos) {
+        EXPECT_EQ(t.stderr_bytes(),
+                  "selkora: cannot write to standard output: Bad file descriptor\n");
+      }
+    }
+    {
+      Tmux t(under_sh(c.prelude, {"capture.log"}));
+      ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+      t.send_keys({"Space"});
+      ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0, {"9986"})));
+      t.send_keys({"Enter"});
+      EXPECT_EQ(t.exit_status(), 255);
+      EXPECT_EQ(t.read_file("TMP.DAT"), "9986\r\n");
+      EXPECT_TRUE(left_screen(t));
+    }
+  }
+}
+
+// Past a file-size limit a write fails like any other failed write.
+TEST(FaultsE2E, FileSizeLimitIsAWriteError) {
+  Tmux t(under_sh("ulimit -f 0", {"/A", "capture.log"}));
+  EXPECT_EQ(t.exit_status(), 255) << "not killed by SIGXFSZ";
+  EXPECT_TRUE(t.wait_for("ERROR: ファイル TMP.DAT に書き込めません。"));
+  EXPECT_TRUE(t.exists("TMP.DAT"));
+  EXPECT_EQ(t.read_file("TMP.DAT"), "");
+}
+
+// A file name or a configuration word cannot drive the terminal; in a file
+// they stay as given.
+TEST(FaultsE2E, ControlBytesOfNamesNeverReachTheTerminal) {
+  const std::string name = "x\x1b[2J\x1b]0;owned\x07.log";
+  {
+    Tmux t(Command(kBinary, {name}));
+    EXPECT_EQ(t.exit_status(), 255);
+    EXPECT_TRUE(t.wait_for("ERROR: ファイル x?[2J?]0;owned?.log を読み込めません。"));
+    EXPECT_TRUE(t.wait_for("Selkora 2.0")) << "the screen was not cleared";
+  }
+  {
+    Tmux t(Command(kBinary, {name}).stdout_to_file());
+    EXPECT_EQ(t.exit_status(), 255);
+    EXPECT_TRUE(t.stdout_bytes().ends_with(
+        with_name("\nERROR: ファイル %s を読み込めません。\n"_sj, name)));
+  }
+  {
+    // A refused word in the configuration file beside a copy of the program.
+    Tmux t(
+        Command("/bin/sh", {"-c", "cp \"$0\" ./selkora && exec ./selkora /A capture.log", kBinary})
+            .file("capture.log", sample())
+            .file("selkora.CFG", "/P\n/\x1b[?25l\n"));
+    EXPECT_EQ(t.exit_status(), 255);
+    EXPECT_TRUE(t.wait_for("ERROR: 設定ファイルオプション /?[?25l が不正です。"));
+    EXPECT_TRUE(t.state().cursor_visible);
+  }
+}
+
+// A shell that leaves the terminal's foreground to a process group of its
+// own: selkora takes it back, or its next key read would stop it.
+TEST(FaultsE2E, TheTerminalComesBackAfterAShellThatKeptIt) {
+  Tmux t(on_sample()
+             .file("shell.sh",
+                   "#!/bin/sh\n"
+                   "exec perl -e 'use POSIX; setpgid(0, 0); open(my $t, \"+<\", \"/dev/tty\") or "
+                   "die; tcsetpgrp(fileno($t), getpgrp()); open(my $f, \">\", \"kept.txt\");'\n")
+             .set_env("SHELL", "./shell.sh"));
+  ASSERT_EQ(chmod((t.workdir() + "/shell.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  t.send_keys({"h"});
+  ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>&) { return t.exists("kept.txt"); },
+                         "the shell to take the terminal"));
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  t.send_keys({"Down"});
+  EXPECT_TRUE(wait_view(t, list_view(kFramed, 0, 1))) << "keys are read again";
+  t.send_keys({"q"});
+  EXPECT_EQ(t.exit_status(), 0);
+}
+
+// ESCDELAY: how long a lone ESC waits for the rest of a key. ESC and x 300
+// ms apart are one key (Alt with x) within a wait of 2000 ms, two keys
+// within one of 50 ms. The gap is the input itself, not a wait for the
+// program.
+TEST(FaultsE2E, EscDelayIsHonoured) {
+  struct Case {
+    const char* delay;
+    std::vector<std::string> want;  // the keys the probe shows, hex
+  };
+  for (const Case& c : {Case{"2000", {"7F00"}}, Case{"50", {"001B", "2A78"}}}) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + c.delay);
+    Tmux t(Command(SELKORA_PROBE, {"keys"}).set_env("ESCDELAY", c.delay));
+    ASSERT_TRUE(t.wait_for("ready"));
+    t.send_keys({"Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.send_keys({"x"});
+    const std::string last = " #" + std::to_string(c.want.size());
+    ASSERT_TRUE(t.wait_for(
+        [&](const std::vector<std::string>& rows) {
+          for (const std::string& r : rows)
+            if (r.ends_with(last)) return true;
+          return false;
+        },
+        "the keys"));
+    t.send_keys({"q"});
+    EXPECT_EQ(t.exit_status(), 0);
+    std::vector<std::string> got;
+    const std::string log = t.read_file("keys.log");
+    for (std::size_t at = 0; at < log.size();) {
+      const std::size_t nl = log.find('\n', at);
+      got.push_back(log.substr(at, nl - at));
+      at = nl == std::string::npos ? log.size() : nl + 1;
+    }
+    std::vector<std::string> want = c.want;
+    want.push_back("1071");  // q
+    EXPECT_EQ(got, want);
+  }
+}
+
+}  // namespace
+}  // namespace selkora::e2e
