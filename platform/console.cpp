@@ -356,22 +356,30 @@ void out_puts(const char* s) {
   text.send();
 }
 
-void out_printf(const char* f, ...) {
+namespace {
+
+// One message for standard output, formatted, the list screen left first.
+StdoutText formatted(const char* f, std::va_list ap) {
   leave_screen_if_up();
   StdoutText text;
+  format(f, ap, text);
+  return text;
+}
+
+}  // namespace
+
+void out_printf(const char* f, ...) {
   std::va_list ap;
   va_start(ap, f);
-  format(f, ap, text);
+  StdoutText text = formatted(f, ap);
   va_end(ap);
   text.send();
 }
 
 void out_error(const char* f, ...) {
-  leave_screen_if_up();
-  StdoutText text;
   std::va_list ap;
   va_start(ap, f);
-  format(f, ap, text);
+  StdoutText text = formatted(f, ap);
   va_end(ap);
   text.send_error();
 }

@@ -17,4 +17,21 @@ int above_standard_streams(int fd) {
   return moved;
 }
 
+bool write_all(int fd, const char* data, std::size_t size) {
+  const int saved = errno;
+  bool ok = true;
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  if (ok) errno = saved;
+  return ok;
+}
+
 }  // namespace platform

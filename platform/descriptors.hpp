@@ -3,11 +3,17 @@
 // not take that number and receive what is meant for the stream.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 // fd itself when it is above 2 (or -1); else a close-on-exec duplicate
 // above 2, the original closed. -1 with errno set when no duplicate can be
 // made (the original is closed then too).
 int above_standard_streams(int fd);
+// Writes every byte to fd, again after EINTR and short writes; false when a
+// write fails. Safe in a signal handler: it allocates nothing and leaves
+// errno as it found it.
+bool write_all(int fd, const char* data, std::size_t size);
 
 }  // namespace platform

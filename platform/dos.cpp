@@ -23,21 +23,6 @@ constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
 constexpr char kEndOfFile = 0x1A;
 
-// write(2) until every byte is out; false on any failure.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Offset of the first newline, CR or 0x1A in p[0 .. n), or n. memchr is
 // vectorised, which keeps a long capture near the speed of grep.
 std::size_t first_stop(const char* p, std::size_t n) {

@@ -46,18 +46,6 @@ volatile sig_atomic_t g_guarding = 0;
 sigjmp_buf g_guard;
 int g_errno_at_crash = 0;
 
-void write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 void give_terminal_back() {
   if (!g_guarded) return;
   if (g_screen_up) write_all(g_tty_fd, g_reset, g_reset_length);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/descriptors.hpp"
+
 namespace platform {
 
 bool StdStreams::out_is_terminal() const { return isatty(STDOUT_FILENO) == 1; }
@@ -22,17 +24,7 @@ bool StdStreams::flush_out() {
 }
 
 void StdStreams::write_err(std::string_view bytes) const {
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n > 0) {
-    const ssize_t w = ::write(STDERR_FILENO, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  write_all(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/descriptors.hpp"
 
 namespace platform {
 
@@ -43,18 +43,7 @@ void Tty::size(int* rows, int* columns) const {
 }
 
 bool Tty::write(std::string_view bytes) const {
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  return write_all(fd_, bytes.data(), bytes.size());
 }
 
 }  // namespace platform
