@@ -31,15 +31,6 @@ View list_view(int cursor, const std::set<std::string>& marked = {},
   return list_view(kFramed, 0, cursor, marked, order);
 }
 
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
-std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }
-
 // Waits until the pane shows `rows` one below the other from (col, row).
 ::testing::AssertionResult wait_box(Tmux& t, int col, int row, int width,
                                     const std::vector<std::string>& rows) {

@@ -160,6 +160,16 @@ inline ::testing::AssertionResult wait_view(Tmux& t, const View& want, Layout l 
   return ok;
 }
 
+// Box pieces of the dialogs' expected rows, in UTF-8.
+inline std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+inline std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
+inline std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }
+
 // Waits until the program has left the list screen and shows the cursor.
 inline ::testing::AssertionResult left_screen(Tmux& t) {
   return t.wait_state([](const PaneState& s) { return !s.alternate && s.cursor_visible; },

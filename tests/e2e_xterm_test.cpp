@@ -166,15 +166,6 @@ std::string box_mismatch(const Screen& s, int col, int row, int width,
   return "";
 }
 
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
-std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }
-
 // A list row of the framed 80 x 25 screen: the row text padded to 77
 // columns, the window's last column blank, the right edge.
 std::string framed_row(std::string_view text) {
