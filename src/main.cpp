@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console.hpp"
+#include "selkora_version.hpp"
 #include "src/loader.hpp"
 #include "src/ops.hpp"
 #include "src/options.hpp"
@@ -155,7 +156,7 @@ int selkora_run(int argc, char** argv, const char* fn_cfg) {
   Options options;
   clear_marks();
   platform::normvideo();
-  platform::out_puts("Selkora 2.0");
+  platform::out_puts("Selkora " SELKORA_VERSION);
   read_config(options, fn_cfg);
   read_command_line(options, argc, argv);
   lmax = capacity(options);

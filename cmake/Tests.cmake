@@ -1,0 +1,49 @@
+# The tests: every GoogleTest case is a ctest entry of its own, so that one
+# case can be run with `ctest -R`.
+include(GoogleTest)
+
+# The tests see no per-user configuration file of whoever runs them.
+set(SELKORA_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-config-home")
+
+# Unit tests: each beside its module.
+add_executable(selkora_tests
+  platform/console_test.cpp
+  platform/dos_test.cpp
+  platform/keys_test.cpp
+  platform/screen_model_test.cpp
+  platform/sjis_test.cpp
+  src/loader_test.cpp
+  src/main_test.cpp
+  src/ops_test.cpp
+  src/options_test.cpp
+  src/output_test.cpp
+  src/screen_test.cpp
+  src/store_test.cpp
+)
+target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main)
+gtest_discover_tests(selkora_tests
+  PROPERTIES ENVIRONMENT "${SELKORA_TEST_ENVIRONMENT}" LABELS unit)
+
+# A small console program that drives the platform layer in a real terminal.
+add_executable(selkora_probe tests/probe.cpp)
+target_link_libraries(selkora_probe PRIVATE selkora_platform)
+
+# End-to-end tests: the real binary in a private tmux server. Without tmux
+# each case reports itself as skipped.
+add_executable(selkora_e2e
+  tests/tmux.cpp
+  tests/e2e_needs_tmux.cpp
+  tests/e2e_platform_test.cpp
+  tests/e2e_startup_test.cpp
+  tests/e2e_list_test.cpp
+  tests/e2e_dialogs_test.cpp
+)
+target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main)
+target_compile_definitions(selkora_e2e PRIVATE
+  SELKORA_BINARY="$<TARGET_FILE:selkora>"
+  SELKORA_PROBE="$<TARGET_FILE:selkora_probe>"
+  SELKORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+  SELKORA_VERSION_TEXT="${PROJECT_VERSION}")
+add_dependencies(selkora_e2e selkora selkora_probe)
+gtest_discover_tests(selkora_e2e
+  PROPERTIES ENVIRONMENT "${SELKORA_TEST_ENVIRONMENT}" TIMEOUT 120 LABELS e2e)
