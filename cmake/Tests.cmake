@@ -37,6 +37,7 @@ add_executable(selkora_e2e
   tests/e2e_startup_test.cpp
   tests/e2e_list_test.cpp
   tests/e2e_dialogs_test.cpp
+  tests/e2e_command_line_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main)
 target_compile_definitions(selkora_e2e PRIVATE

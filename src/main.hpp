@@ -10,8 +10,9 @@ namespace selkora {
 // the program through platform::dos_exit).
 int selkora_main(int argc, char** argv);
 // selkora_main with the configuration file fn_cfg in place of the one beside
-// the program.
-int selkora_run(int argc, char** argv, const char* fn_cfg);
+// the program and fn_user in place of the per-user one ("" for none).
+// "--help" and "--version" answer with status 0 before anything else.
+int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user = "");
 // Sets up the list screen on the loaded store and runs the key loop. Returns
 // the status of the orderly end (ESC, Q, RETURN: the pick list file); ends
 // the program on Ctrl-C (255) and on a confirmed read-all.
