@@ -14,15 +14,36 @@ if(CMAKE_STRIP)
       message(FATAL_ERROR \"${CMAKE_STRIP} failed on \${installed}\")
     endif()")
 endif()
-install(FILES doc/selkora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manuals, compressed as Debian ships them (man reads either form).
+find_program(SELKORA_GZIP gzip)
+foreach(page man1/selkora.1:doc/selkora.1 ja/man1/selkora.1:doc/ja/selkora.1)
+  string(REPLACE ":" ";" page "${page}")
+  list(GET page 0 installed)
+  list(GET page 1 source)
+  get_filename_component(dir ${installed} DIRECTORY)
+  if(SELKORA_GZIP)
+    set(packed ${CMAKE_CURRENT_BINARY_DIR}/man/${installed}.gz)
+    add_custom_command(OUTPUT ${packed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man/${dir}
+      COMMAND ${SELKORA_GZIP} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${source} > ${packed}
+      DEPENDS ${source}
+      COMMENT "Compressing ${source}")
+    list(APPEND packed_pages ${packed})
+    install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/${dir})
+  else()
+    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/${dir})
+  endif()
+endforeach()
+if(packed_pages)
+  add_custom_target(manuals ALL DEPENDS ${packed_pages})
+endif()
 
 # cpack -G DEB: version from project(), dependencies from the binary.
 set(CPACK_PACKAGE_NAME selkora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "selkora developers")
 set(CPACK_PACKAGE_CONTACT "selkora developers <selkora@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "full-screen line picker for captured message listings (Shift-JIS)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "selkora keeps the lines of a captured message listing that begin with a\n\
 message number (1 to 9999) and shows them in a framed full-screen list with\n\

@@ -48,3 +48,15 @@ target_compile_definitions(selkora_e2e PRIVATE
 add_dependencies(selkora_e2e selkora selkora_probe)
 gtest_discover_tests(selkora_e2e
   PROPERTIES ENVIRONMENT "${SELKORA_TEST_ENVIRONMENT}" TIMEOUT 120 LABELS e2e)
+
+# The manuals format cleanly and carry the version.
+foreach(page en:doc/selkora.1 ja:doc/ja/selkora.1)
+  string(REPLACE ":" ";" page "${page}")
+  list(GET page 0 language)
+  list(GET page 1 file)
+  add_test(NAME manual.${language}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/${file}
+            -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckManual.cmake)
+  set_tests_properties(manual.${language} PROPERTIES
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" LABELS manual)
+endforeach()
