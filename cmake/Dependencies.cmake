@@ -7,7 +7,7 @@ function(selkora_missing what package)
     "${what} not found.\n"
     "Install the Debian package ${package}:\n"
     "  sudo apt-get install ${package}\n"
-    "(or run tools/install-deps, which installs every package the build needs).")
+    "(tools/install-deps build installs every package the program needs).")
 endfunction()
 
 # The terminfo library of ncurses (tinfo) and its header term.h. Shared by
