@@ -79,6 +79,8 @@ TEST(CommandLineE2E, HelpAndVersionAnswerWithStatus0) {
 TEST(CommandLineE2E, HelpOnATerminalIsReadable) {
   Tmux t(Command(kBinary, {"--help"}));
   ASSERT_EQ(t.exit_status(), 0);
+  // The pane may show the last line a little after the program has ended.
+  ASSERT_TRUE(t.wait_for("/?  使用方"));
   const std::vector<std::string> rows = t.screen();
   const std::vector<std::string> want = {"", "使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]", "",
                                          "ｵﾌﾟｼｮﾝ: /A  全読モード"};
