@@ -15,6 +15,10 @@ namespace platform {
 int findfirst(const char* path);
 // The path of the running executable, or "" when it cannot be known.
 std::string program_path();
+// True when both paths name one existing file (same device and inode, so
+// hard and symbolic links count); false when either is missing or cannot be
+// examined.
+bool same_file(const char* a, const char* b);
 
 // A file read in DOS text mode: CR bytes are dropped and a byte 0x1A ends
 // the file. Reads through a large buffer.

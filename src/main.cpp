@@ -6,9 +6,11 @@
 #include "src/main.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.hpp"
+#include "selkora_version.hpp"
 #include "src/loader.hpp"
 #include "src/ops.hpp"
 #include "src/options.hpp"
@@ -140,16 +142,30 @@ int run_list(const Options& options, platform::TextWriter& fp_w) {
 int selkora_main(int argc, char** argv) {
   std::string self = platform::program_path();
   if (self.empty() && argc > 0) self = argv[0];
-  return selkora_run(argc, argv, config_file_name(self).c_str());
+  const std::string fn_user =
+      user_config_file_name(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return selkora_run(argc, argv, config_file_name(self).c_str(), fn_user.c_str());
 }
 
-int selkora_run(int argc, char** argv, const char* fn_cfg) {
+int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user) {
+  // Asked about, the program answers before its banner, as Linux tools do.
+  switch (find_query(argc, argv)) {
+    case Query::kHelp:
+      print_usage();
+      return 0;
+    case Query::kVersion:
+      platform::out_puts("selkora " SELKORA_VERSION);
+      return 0;
+    case Query::kNone:
+      break;
+  }
   Options options;
   clear_marks();
   platform::normvideo();
-  platform::out_puts("Selkora 2.0");
-  read_config(options, fn_cfg);
+  platform::out_puts("Selkora " SELKORA_VERSION);
+  read_config(options, fn_cfg, fn_user);
   read_command_line(options, argc, argv);
+  refuse_same_file(options);
   lmax = capacity(options);
   report_modes(options);
   allocate_lines();

@@ -10,8 +10,9 @@ namespace selkora {
 // the program through platform::dos_exit).
 int selkora_main(int argc, char** argv);
 // selkora_main with the configuration file fn_cfg in place of the one beside
-// the program.
-int selkora_run(int argc, char** argv, const char* fn_cfg);
+// the program and fn_user in place of the per-user one ("" for none).
+// "--help" and "--version" answer with status 0 before anything else.
+int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user = "");
 // The list screen on the loaded store, its newlines cut: cursor hidden,
 // ti_def from the whole screen, the frame drawn when mode_waku is 1, ti_new
 // from the list window, the double-byte edge guard for its width, the view

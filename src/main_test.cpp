@@ -46,7 +46,8 @@ struct Ended {
 
 // selkora_run with the arguments after the program name, the configuration
 // file fn_cfg and the keys typed.
-Ended run(std::vector<std::string> args, const std::string& fn_cfg, const std::string& keys = "") {
+Ended run(std::vector<std::string> args, const std::string& fn_cfg, const std::string& keys = "",
+          const std::string& fn_user = "") {
   platform::HeadlessConsole console;
   console.type(keys);
   args.insert(args.begin(), "selkora");
@@ -55,7 +56,8 @@ Ended run(std::vector<std::string> args, const std::string& fn_cfg, const std::s
   argv.push_back(nullptr);
   int status = -1;
   try {
-    status = selkora_run(static_cast<int>(args.size()), argv.data(), fn_cfg.c_str());
+    status =
+        selkora_run(static_cast<int>(args.size()), argv.data(), fn_cfg.c_str(), fn_user.c_str());
   } catch (const platform::ProgramExit& e) {
     status = e.status;
   }
@@ -155,6 +157,94 @@ TEST_F(StartUp, OrderOfTheStepsAndTheirErrors) {
     }
     // Only the read-all end writes the output file.
     EXPECT_EQ(::access(out.c_str(), F_OK) == 0, c.status == 0);
+  }
+}
+
+TEST_F(StartUp, HelpAndVersionAnswerBeforeTheBanner) {
+  // A configuration file with an error: neither answer reads it.
+  write_file(cfg, "/Q\n");
+  const std::string usage =
+      "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"
+      "ｵﾌﾟｼｮﾝ: /A  全読モード\n"
+      "        /S  省メモリモード(300行まで)\n"
+      "        /S- 通常メモリモード(1500行まで)(ﾃﾞﾌｫﾙﾄ)\n"
+      "        /P  マーク時カーソル進行する\n"
+      "        /P- マーク時カーソル進行しない(ﾃﾞﾌｫﾙﾄ)\n"
+      "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
+      "        /W- 画面枠無し\n"
+      "        /?  使用方\n"_sj;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, usage},
+      {{"--version"}, 0, "selkora 2.0\n"},
+      {{"/A", in, out, "--version"}, 0, "selkora 2.0\n"},
+      {{"a", "b", "c", "--help"}, 0, usage},
+      // Not asked: the banner and the configuration file's error, as before.
+      {{"-help"},
+       255,
+       banner + using_cfg +
+           with_name("\nERROR: 設定ファイルオプション %s が不正です。\n"_sj, "/Q")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Ended r = run(c.args, cfg);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST_F(StartUp, PerUserConfigurationFileWhenNoneBesideTheProgram) {
+  write_file(in, capture({5, 6}));
+  const std::string user = dir.file("user.CFG");
+  write_file(user, "/S\n");
+  Ended r = run({"/A", in, out}, cfg, "", user);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner + with_name("設定ファイル %s を参照します。\n"_sj, user) +
+                       "省メモリモード\n全読モード\n"_sj + reading(in) +
+                       "2行読み込みました。\n"_sj + output(out) + "5-6\n");
+  // Beside the program wins.
+  write_file(cfg, "/W-\n");
+  r = run({"/A", in, out}, cfg, "", user);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner + using_cfg + "全読モード\n"_sj + reading(in) +
+                       "2行読み込みました。\n"_sj + output(out) + "5-6\n");
+}
+
+TEST_F(StartUp, AnOutputFileThatIsTheInputFileIsRefusedBeforeLoading) {
+  const std::string bytes = capture({1, 2, 3});
+  write_file(in, bytes);
+  ASSERT_EQ(::link(in.c_str(), out.c_str()), 0);
+  const std::string refused = "\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj;
+  // After the command line and its errors, before the modes and the loading.
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string after_cfg;  // the start of what follows the configuration notice
+    bool whole;             // and nothing after it
+  };
+  const std::vector<Case> cases = {
+      {{in, out}, 255, refused, true},
+      {{"/A", "/S", in, out}, 255, refused, true},
+      {{in, in}, 255, refused, true},
+      // The command line's own errors and /? come first.
+      {{in, out, "/x"},
+       255,
+       with_name("\nERROR: コマンドラインオプション %s が不正です。\n"_sj, "/x"),
+       true},
+      {{in, out, "/?"}, 1, "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"_sj, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Ended r = run(c.args, cfg, "\r");
+    EXPECT_EQ(r.status, c.status);
+    const std::string want = banner + no_cfg + c.after_cfg;
+    EXPECT_EQ(c.whole ? r.out : r.out.substr(0, want.size()), want);
+    EXPECT_EQ(read_file(in), bytes);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "src/ascii.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -41,11 +42,21 @@ constexpr const char* kUsageLines[] = {
 
 // Compares with the letters a to z folded, byte by byte.
 bool equal_folded(const char* a, const char* b) {
-  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
   for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
+    if (ascii_upper(static_cast<unsigned char>(*a)) != ascii_upper(static_cast<unsigned char>(*b)))
+      return false;
   return *a == *b;
 }
+
+struct QueryWord {
+  const char* word;
+  Query query;
+};
+
+constexpr QueryWord kQueryWords[] = {
+    {"--help", Query::kHelp},
+    {"--version", Query::kVersion},
+};
 
 // Sets the flag of a mode word; false when the word is none of them.
 bool apply_mode_word(Options& options, const char* word) {
@@ -80,10 +91,21 @@ std::string config_file_name(std::string_view program_path) {
   return name + ".CFG";
 }
 
-void read_config(Options& options, const char* fn_cfg) {
+std::string user_config_file_name(const char* xdg_config_home, const char* home) {
+  // Relative paths in XDG_CONFIG_HOME are to be ignored (XDG Base Directory).
+  if (xdg_config_home != nullptr && xdg_config_home[0] == '/')
+    return std::string(xdg_config_home) + "/selkora/selkora.CFG";
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/selkora/selkora.CFG";
+  return "";
+}
+
+void read_config(Options& options, const char* fn_cfg, const char* fn_user) {
   if (platform::findfirst(fn_cfg) != 0) {
-    platform::out_printf("\n設定ファイル %s がありません。\n"_sj, fn_cfg);
-    return;
+    if (fn_user[0] == '\0' || platform::findfirst(fn_user) != 0) {
+      platform::out_printf("\n設定ファイル %s がありません。\n"_sj, fn_cfg);
+      return;
+    }
+    fn_cfg = fn_user;
   }
   platform::TextReader fp_cfg;
   if (!fp_cfg.open(fn_cfg)) fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg);
@@ -147,6 +169,19 @@ void read_command_line(Options& options, int argc, char** argv) {
 void print_usage() {
   platform::out_printf("\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"_sj);
   for (const char* line : kUsageLines) platform::out_puts(line);
+}
+
+Query find_query(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    for (const QueryWord& q : kQueryWords)
+      if (std::strcmp(argv[i], q.word) == 0) return q.query;
+  return Query::kNone;
+}
+
+void refuse_same_file(const Options& options) {
+  if (!platform::same_file(options.fn_r.c_str(), options.fn_w.c_str())) return;
+  platform::out_error("\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj);
+  platform::dos_exit(255);
 }
 
 std::int16_t capacity(const Options& options) {

@@ -1,7 +1,7 @@
 // The start-up options: the mode flags and the two file names, taken from
-// the configuration file beside the program and then from the command line.
-// Every error prints its message and ends the program (status 255; 1 after
-// the usage text).
+// the configuration file (beside the program, else the user's own) and then
+// from the command line. Every error prints its message and ends the program
+// (status 255; 1 after the usage text).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,16 @@ inline constexpr std::size_t kMaxArgument = 255;
 // The configuration file's name for a program path: everything from the last
 // "." of the file name replaced by ".CFG", or ".CFG" appended without one.
 std::string config_file_name(std::string_view program_path);
-// Reads the configuration file fn_cfg into options when it exists: prints
-// that it is missing or that it is used; ends the program on a refused or
-// invalid word and when it cannot be opened or read.
-void read_config(Options& options, const char* fn_cfg);
+// The per-user configuration file: $XDG_CONFIG_HOME/selkora/selkora.CFG, or
+// $HOME/.config/selkora/selkora.CFG when XDG_CONFIG_HOME is unset, empty or
+// not an absolute path; "" when HOME is unset or empty too. Either may be
+// nullptr (unset).
+std::string user_config_file_name(const char* xdg_config_home, const char* home);
+// Reads the configuration file fn_cfg into options when it exists, else
+// fn_user when that is not "" and exists: prints which one is used, or that
+// fn_cfg is missing when neither is there; ends the program on a refused or
+// invalid word and when the file cannot be opened or read.
+void read_config(Options& options, const char* fn_cfg, const char* fn_user = "");
 // The option lines of an open configuration file, one 80-byte piece at a
 // time; ends the program on a refused or invalid word or a read error.
 void parse_config(Options& options, platform::TextReader& fp_cfg, const char* fn_cfg);
@@ -42,6 +48,17 @@ void parse_config(Options& options, platform::TextReader& fp_cfg, const char* fn
 void read_command_line(Options& options, int argc, char** argv);
 // Prints the usage text.
 void print_usage();
+
+// The GNU-style words that ask about the program rather than run it.
+enum class Query { kNone, kHelp, kVersion };
+// The first "--help" or "--version" among argv[1 .. argc-1] (exact words,
+// case-sensitive); kNone when neither is there. Never fails.
+Query find_query(int argc, char** argv);
+// Ends the program (status 255, "ERROR: ...") when the input file fn_r and
+// the output file fn_w both exist and are one file (same device and inode:
+// the same path, a hard link or a symbolic link), so that the output never
+// overwrites the capture.
+void refuse_same_file(const Options& options);
 // The capacity the options give: 300 with /S, else 1500.
 std::int16_t capacity(const Options& options);
 // Prints the mode lines of the options in force (none with the defaults).

@@ -1,6 +1,7 @@
 #include "src/options.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -106,37 +107,80 @@ TEST(Options, ConfigurationLines) {
   }
 }
 
-TEST(Options, ConfigurationFileMissingPresentOrUnreadable) {
+TEST(Options, UserConfigFileNameFromTheEnvironment) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"/x/config", "/home/u", "/x/config/selkora/selkora.CFG"},
+      {"/x/config", nullptr, "/x/config/selkora/selkora.CFG"},
+      {nullptr, "/home/u", "/home/u/.config/selkora/selkora.CFG"},
+      {"", "/home/u", "/home/u/.config/selkora/selkora.CFG"},
+      // A relative XDG_CONFIG_HOME does not count.
+      {"config", "/home/u", "/home/u/.config/selkora/selkora.CFG"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+      {"config", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "XDG_CONFIG_HOME " << (c.xdg ? c.xdg : "(unset)")
+                                      << ", HOME " << (c.home ? c.home : "(unset)"));
+    EXPECT_EQ(user_config_file_name(c.xdg, c.home), c.expected);
+  }
+}
+
+TEST(Options, ConfigurationFileBesideTheProgramThenTheUsersOwn) {
   TempDir dir;
   const std::string missing = dir.file("missing.CFG");
   const std::string present = dir.file("present.CFG");
+  const std::string user = dir.file("user.CFG");
+  const std::string user_missing = dir.file("user-missing.CFG");
   write_file(present, "/S\n");
+  write_file(user, "/P\n");
   struct Case {
-    std::string fn_cfg;
+    const char* name;
+    std::string fn_cfg, fn_user;
     int status;
-    std::string out_format;  // %s is the name
+    std::string out_format;  // %s is the file used, or fn_cfg when none is
+    std::string used;
     Flags flags;
   };
+  const std::string missing_notice = "\n設定ファイル %s がありません。\n"_sj;
+  const std::string using_notice = "設定ファイル %s を参照します。\n"_sj;
   const std::vector<Case> cases = {
-      // A missing file is no error.
-      {missing, -1, "\n設定ファイル %s がありません。\n"_sj, {}},
-      {present, -1, "設定ファイル %s を参照します。\n"_sj, {.smem = 1}},
+      // A missing file is no error; the notice names the one beside the program.
+      {"neither", missing, user_missing, -1, missing_notice, missing, {}},
+      {"no user file", missing, "", -1, missing_notice, missing, {}},
+      {"beside wins", present, user, -1, using_notice, present, {.smem = 1}},
+      {"user file", missing, user, -1, using_notice, user, {.p_and_f = 1}},
       // A directory of that name passes the existence test and opens, but
       // cannot be read: its options must not be lost unseen.
-      {dir.path(),
+      {"beside unreadable",
+       dir.path(),
+       user,
        255,
-       "設定ファイル %s を参照します。\n"_sj
-       "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
+       using_notice + "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
+       dir.path(),
+       {}},
+      {"user unreadable",
+       missing,
+       dir.path(),
+       255,
+       using_notice + "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
+       dir.path(),
        {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fn_cfg);
+    SCOPED_TRACE(c.name);
     platform::HeadlessConsole console;
     Options options;
-    EXPECT_EQ(exit_status([&] { read_config(options, c.fn_cfg.c_str()); }), c.status);
+    EXPECT_EQ(exit_status([&] { read_config(options, c.fn_cfg.c_str(), c.fn_user.c_str()); }),
+              c.status);
     std::string expected = c.out_format;
     for (std::size_t at; (at = expected.find("%s")) != std::string::npos;)
-      expected.replace(at, 2, c.fn_cfg);
+      expected.replace(at, 2, c.used);
     EXPECT_EQ(console.out(), expected);
     if (c.status == -1) {
       EXPECT_EQ(flags_of(options), c.flags);
@@ -233,6 +277,70 @@ TEST(Options, CommandLine) {
       EXPECT_EQ(options.inputfile, c.fn_r == "TMPLOG.$$$" ? 0 : 1);
       EXPECT_EQ(options.outputfile, c.fn_w == "TMP.DAT" ? 0 : 1);
     }
+  }
+}
+
+TEST(Options, HelpAndVersionWordsAreFoundAnywhereFirstWins) {
+  struct Case {
+    std::vector<std::string> args;
+    Query query;
+  };
+  const std::vector<Case> cases = {
+      {{}, Query::kNone},
+      {{"--help"}, Query::kHelp},
+      {{"--version"}, Query::kVersion},
+      {{"in.log", "/x", "--version"}, Query::kVersion},
+      {{"--version", "--help"}, Query::kVersion},
+      {{"/?", "--help", "--version"}, Query::kHelp},
+      // Exact words only: the rest stay options (valid or not) or names.
+      {{"--HELP", "--Version", "-help", "--help-me", "--vers", "/help", "help", "-?"},
+       Query::kNone},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = {"selkora"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(find_query(static_cast<int>(storage.size()), argv.data()), c.query)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(Options, AnOutputFileThatIsTheInputFileIsRefused) {
+  TempDir dir;
+  const std::string log = dir.file("log");
+  const std::string other = dir.file("other");
+  write_file(log, "   1 a\r\n");
+  write_file(other, "   1 a\r\n");  // the same bytes, another file
+  ASSERT_EQ(::link(log.c_str(), dir.file("hard").c_str()), 0);
+  ASSERT_EQ(::symlink(log.c_str(), dir.file("soft").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("none").c_str(), dir.file("dangling").c_str()), 0);
+  const std::string refused = "\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj;
+  struct Case {
+    std::string fn_r, fn_w;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {log, log, true},
+      {log, dir.path() + "/./log", true},
+      {log, dir.file("hard"), true},
+      {dir.file("soft"), log, true},
+      {log, dir.file("soft"), true},
+      {log, other, false},
+      // Same file only once both exist.
+      {log, dir.file("new.dat"), false},
+      {dir.file("none"), dir.file("none"), false},
+      {dir.file("dangling"), dir.file("none"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fn_r + " -> " + c.fn_w);
+    platform::HeadlessConsole console;
+    Options options;
+    options.fn_r = c.fn_r;
+    options.fn_w = c.fn_w;
+    EXPECT_EQ(exit_status([&] { refuse_same_file(options); }), c.same ? 255 : -1);
+    EXPECT_EQ(console.out(), c.same ? refused : "");
   }
 }
 
