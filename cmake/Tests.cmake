@@ -45,6 +45,9 @@ add_library(selkora_fail_malloc MODULE tests/fail_malloc.c)
 # each case reports itself as skipped.
 add_executable(selkora_e2e
   tests/tmux.cpp
+  tests/terminal_text.cpp
+  tests/terminal_text_test.cpp
+  tests/processes.cpp
   tests/e2e_needs_tmux.cpp
   tests/e2e_platform_test.cpp
   tests/e2e_startup_test.cpp
@@ -73,6 +76,8 @@ gtest_discover_tests(selkora_e2e
 # reports itself as skipped where xterm, Xvfb or xdotool is missing.
 add_executable(selkora_e2e_xterm
   tests/xterm.cpp
+  tests/terminal_text.cpp
+  tests/processes.cpp
   tests/e2e_xterm_test.cpp
 )
 target_link_libraries(selkora_e2e_xterm PRIVATE selkora_platform GTest::gtest GTest::gtest_main)

@@ -12,64 +12,21 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "tests/command.hpp"
+#include "tests/terminal_text.hpp"
 
 namespace selkora::e2e {
 
-// What to run and how. Build it with the setters:
-//   Command(SELKORA_BINARY, {"in.log"}).file("in.log", bytes).stdout_to_file()
-struct Command {
-  std::vector<std::string> argv;  // the program and its arguments
-  // Set in the program's environment, after LC_ALL=C.UTF-8 and
-  // TERM=tmux-256color (so they can be overridden).
-  std::vector<std::pair<std::string, std::string>> env;
-  std::vector<std::string> unset_env;  // removed from its environment
-  // Files written into the working directory before the program starts.
-  std::vector<std::pair<std::string, std::string>> files;
-  bool stdout_file = false;  // standard output to a file, else the pane
-  bool stderr_file = true;   // standard error to a file, else the pane
-  int width = 80, height = 25;
+class Watchdog;
 
-  Command() = default;
-  Command(std::string program, std::vector<std::string> args = {}) : argv{std::move(program)} {
-    argv.insert(argv.end(), args.begin(), args.end());
-  }
-  Command& set_env(std::string name, std::string value) {
-    env.emplace_back(std::move(name), std::move(value));
-    return *this;
-  }
-  Command& unset(std::string name) {
-    unset_env.push_back(std::move(name));
-    return *this;
-  }
-  Command& file(std::string name, std::string bytes) {
-    files.emplace_back(std::move(name), std::move(bytes));
-    return *this;
-  }
-  Command& stdout_to_file() {
-    stdout_file = true;
-    return *this;
-  }
-  Command& stderr_on_pane() {
-    stderr_file = false;
-    return *this;
-  }
-  Command& size(int w, int h) {
-    width = w;
-    height = h;
-    return *this;
-  }
-};
-
-// One pane cell as capture-pane -e shows it.
-struct PaneCell {
-  std::string text = " ";  // a UTF-8 glyph; "" for the right half of a wide one
-  bool reverse = false, bold = false, underline = false, blink = false;
-  int fg = -1, bg = -1;  // colour numbers 0-255; -1 is the default colour
-};
+// One pane cell as capture-pane -e shows it; the right half of a wide glyph
+// has no text.
+using PaneCell = Cell;
 
 struct PaneState {
   bool cursor_visible = false;
@@ -147,8 +104,7 @@ class Tmux {
   std::string socket_;
   int width_ = 80, height_ = 25;
   bool started_ = false;
-  int watchdog_fd_ = -1;
-  pid_t watchdog_pid_ = -1;
+  std::unique_ptr<Watchdog> watchdog_;  // goes after the destructor has stopped the server
 };
 
 }  // namespace selkora::e2e

@@ -15,27 +15,24 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tests/tmux.hpp"  // Command: what to run, shared with the tmux harness
+#include "tests/command.hpp"
+#include "tests/terminal_text.hpp"
 
 namespace selkora::e2e {
 
-// The right half of a wide glyph as xterm dumps it (U+FFFF in UTF-8).
-inline constexpr std::string_view kRightHalf = "\xEF\xBF\xBF";
+class Watchdog;
 
-// One terminal cell of the dump with its rendition.
-struct ScreenCell {
-  std::string text = " ";  // one UTF-8 glyph; kRightHalf for a right half
-  bool reverse = false, bold = false, underline = false, blink = false;
-  int fg = -1, bg = -1;  // colour numbers 0-255; -1 is the default colour
-  bool right_half() const { return text == kRightHalf; }
-};
+// One terminal cell of the dump with its rendition; a right half's text is
+// kRightHalf.
+using ScreenCell = Cell;
 
 // height rows of width cells; cells the dump leaves out are blanks.
-using Screen = std::vector<std::vector<ScreenCell>>;
+using Screen = CellGrid;
 
 struct XtermOptions {
   bool cjk_width = false;  // -cjk_width: East Asian ambiguous characters two columns wide
@@ -113,8 +110,7 @@ class Xterm {
   std::string window_;   // xterm's window id, as $WINDOWID reads
   int width_ = 80, height_ = 25;
   pid_t xvfb_pid_ = -1, xterm_pid_ = -1;
-  int watchdog_fd_ = -1;
-  pid_t watchdog_pid_ = -1;
+  std::unique_ptr<Watchdog> watchdog_;  // goes after the destructor has reaped what it could
   Screen last_;
 };
 
