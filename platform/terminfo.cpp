@@ -52,25 +52,140 @@ std::string without_padding(const char* s) {
 
 bool absent(const char* s) { return s == nullptr || s == reinterpret_cast<char*>(-1); }
 
+// The operators of two operands, b on top of the stack and a under it.
+struct BinaryOperator {
+  char code;
+  int (*apply)(int a, int b);
+};
+constexpr BinaryOperator kBinaryOperators[] = {
+    {'+', [](int a, int b) { return a + b; }},
+    {'-', [](int a, int b) { return a - b; }},
+    {'*', [](int a, int b) { return a * b; }},
+    {'/', [](int a, int b) { return b != 0 ? a / b : 0; }},
+    {'m', [](int a, int b) { return b != 0 ? a % b : 0; }},
+    {'&', [](int a, int b) { return a & b; }},
+    {'|', [](int a, int b) { return a | b; }},
+    {'^', [](int a, int b) { return a ^ b; }},
+    {'=', [](int a, int b) { return a == b ? 1 : 0; }},
+    {'<', [](int a, int b) { return a < b ? 1 : 0; }},
+    {'>', [](int a, int b) { return a > b ? 1 : 0; }},
+    {'A', [](int a, int b) { return a != 0 && b != 0 ? 1 : 0; }},
+    {'O', [](int a, int b) { return a != 0 || b != 0 ? 1 : 0; }},
+};
+
 // The terminfo parameter language (terminfo(5), "Parameterized Strings") on
 // integer parameters: %p, %d and its printf forms, %c, %i, %{n}, %'c',
 // arithmetic, logic, bit operations, variables and %? %t %e %;.
-std::string expand(const char* s, const int (&params)[9]) {
-  int p[9];
-  std::copy(std::begin(params), std::end(params), p);
-  int stack[32];
-  int depth = 0;
-  int dynamic[26] = {}, fixed[26] = {};
-  auto push = [&](int v) {
-    if (depth < 32) stack[depth++] = v;
-  };
-  auto pop = [&]() { return depth > 0 ? stack[--depth] : 0; };
-  std::string out;
-  // Skips to the %e or %; that ends the current branch (level 0), past
-  // nested conditionals.
-  auto skip = [&](const char*& c, bool to_else) {
+class ParameterMachine {
+ public:
+  explicit ParameterMachine(const int (&params)[9]) {
+    std::copy(std::begin(params), std::end(params), p_);
+  }
+
+  std::string run(const char* s) {
+    for (const char* c = s; *c != '\0'; ++c) {
+      if (*c != '%') {
+        out_ += *c;
+      } else if (*++c == '\0') {
+        break;
+      } else {
+        code(c);
+      }
+    }
+    return out_;
+  }
+
+ private:
+  void push(int v) {
+    if (depth_ < kDepth) stack_[depth_++] = v;
+  }
+  int pop() { return depth_ > 0 ? stack_[--depth_] : 0; }
+
+  // A variable named by the letter after c: a-z dynamic, A-Z static;
+  // nullptr for any other byte.
+  int* variable(const char*& c) {
+    if (c[1] >= 'a' && c[1] <= 'z') return &dynamic_[*++c - 'a'];
+    if (c[1] >= 'A' && c[1] <= 'Z') return &fixed_[*++c - 'A'];
+    return nullptr;
+  }
+
+  // Runs the code whose letter c points at, leaving c on its last byte
+  // (never past the string's NUL).
+  void code(const char*& c) {
+    for (const BinaryOperator& op : kBinaryOperators) {
+      if (op.code == *c) {
+        const int b = pop(), a = pop();
+        push(op.apply(a, b));
+        return;
+      }
+    }
+    switch (*c) {
+      case '%':
+        out_ += '%';
+        return;
+      case 'c': {
+        // A terminfo string holds no NUL: a zero goes out as 0x80, as the
+        // library sends it.
+        const int v = pop();
+        out_ += static_cast<char>(v == 0 ? 0x80 : v);
+        return;
+      }
+      case 'p':
+        if (c[1] >= '1' && c[1] <= '9') push(p_[*++c - '1']);
+        return;
+      case 'P':
+        if (int* v = variable(c)) *v = pop();
+        return;
+      case 'g':
+        if (int* v = variable(c)) push(*v);
+        return;
+      case '\'':
+        if (c[1] != '\0') {
+          push(static_cast<unsigned char>(c[1]));
+          c += c[2] == '\'' ? 2 : 1;
+        }
+        return;
+      case '{': {
+        int n = 0;
+        for (++c; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
+        if (*c != '}') --c;
+        push(n);
+        return;
+      }
+      case 'l':  // the length of a string parameter: there are none here
+        pop();
+        push(0);
+        return;
+      case 'i':
+        ++p_[0];
+        ++p_[1];
+        return;
+      case '!':
+        push(pop() == 0 ? 1 : 0);
+        return;
+      case '~':
+        push(~pop());
+        return;
+      case '?':
+      case ';':
+        return;
+      case 't':
+        if (pop() == 0) skip(c, true);
+        return;
+      case 'e':
+        skip(c, false);  // the then-part ran: skip the else-part
+        return;
+      default:
+        conversion(c);
+    }
+  }
+
+  // From the byte after c, skips to the %e (to_else) or %; that ends the
+  // current branch, past nested conditionals; c is left on that letter, or
+  // on the last byte of the string.
+  static void skip(const char*& c, bool to_else) {
     int level = 0;
-    for (; *c != '\0'; ++c) {
+    for (++c; *c != '\0'; ++c) {
       if (c[0] != '%' || c[1] == '\0') continue;
       ++c;
       if (*c == '?') {
@@ -81,155 +196,43 @@ std::string expand(const char* s, const int (&params)[9]) {
         return;
       }
     }
-  };
-  for (const char* c = s; *c != '\0'; ++c) {
-    if (*c != '%') {
-      out += *c;
-      continue;
-    }
-    if (*++c == '\0') break;
-    switch (*c) {
-      case '%':
-        out += '%';
-        break;
-      case 'c': {
-        // A terminfo string holds no NUL: a zero goes out as 0x80, as the
-        // library sends it.
-        const int v = pop();
-        out += static_cast<char>(v == 0 ? 0x80 : v);
-        break;
-      }
-      case 'p':
-        if (c[1] >= '1' && c[1] <= '9') push(p[*++c - '1']);
-        break;
-      case 'P':
-        if (c[1] >= 'a' && c[1] <= 'z')
-          dynamic[*++c - 'a'] = pop();
-        else if (c[1] >= 'A' && c[1] <= 'Z')
-          fixed[*++c - 'A'] = pop();
-        break;
-      case 'g':
-        if (c[1] >= 'a' && c[1] <= 'z')
-          push(dynamic[*++c - 'a']);
-        else if (c[1] >= 'A' && c[1] <= 'Z')
-          push(fixed[*++c - 'A']);
-        break;
-      case '\'':
-        if (c[1] != '\0') {
-          push(static_cast<unsigned char>(c[1]));
-          c += c[2] == '\'' ? 2 : 1;
-        }
-        break;
-      case '{': {
-        int n = 0;
-        for (++c; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
-        if (*c != '}') --c;
-        push(n);
-        break;
-      }
-      case 'l':
-        pop();
-        push(0);  // no string parameters here
-        break;
-      case 'i':
-        ++p[0];
-        ++p[1];
-        break;
-      case '+':
-      case '-':
-      case '*':
-      case '/':
-      case 'm':
-      case '&':
-      case '|':
-      case '^':
-      case '=':
-      case '<':
-      case '>':
-      case 'A':
-      case 'O': {
-        const int b = pop(), a = pop();
-        int r = 0;
-        switch (*c) {
-          case '+':
-            r = a + b;
-            break;
-          case '-':
-            r = a - b;
-            break;
-          case '*':
-            r = a * b;
-            break;
-          case '/':
-            r = b != 0 ? a / b : 0;
-            break;
-          case 'm':
-            r = b != 0 ? a % b : 0;
-            break;
-          case '&':
-            r = a & b;
-            break;
-          case '|':
-            r = a | b;
-            break;
-          case '^':
-            r = a ^ b;
-            break;
-          case '=':
-            r = a == b;
-            break;
-          case '<':
-            r = a < b;
-            break;
-          case '>':
-            r = a > b;
-            break;
-          case 'A':
-            r = a && b;
-            break;
-          case 'O':
-            r = a || b;
-            break;
-        }
-        push(r);
-        break;
-      }
-      case '!':
-        push(!pop());
-        break;
-      case '~':
-        push(~pop());
-        break;
-      case '?':
-      case ';':
-        break;
-      case 't':
-        if (pop() == 0) skip(++c, true);
-        break;
-      case 'e':
-        skip(++c, false);  // the then-part ran: skip the else-part
-        break;
-      default: {
-        // A printf conversion: [:][flags][width][.precision] then d o x X s.
-        const char* start = c;
-        if (*c == ':') ++c;
-        while (*c == '-' || *c == '+' || *c == '#' || *c == ' ' || *c == '0') ++c;
-        while ((*c >= '0' && *c <= '9') || *c == '.') ++c;
-        if (*c != 'd' && *c != 'o' && *c != 'x' && *c != 'X' && *c != 's') break;
-        char format[24] = "%";
-        std::size_t n = 1;
-        for (const char* f = *start == ':' ? start + 1 : start; f <= c && n + 1 < sizeof format;
-             ++f)
-          format[n++] = *f == 's' ? 'd' : *f;
-        format[n] = '\0';
-        char number[48];
-        std::snprintf(number, sizeof number, format, pop());
-        out += number;
-      }
-    }
+    --c;  // on the NUL: the caller's loop must stop there, not past it
   }
-  return out;
+
+  // A printf conversion: [:][flags][width][.precision] then d o x X (or s,
+  // taken as d: no string parameters here).
+  void conversion(const char*& c) {
+    const char* start = *c == ':' ? c + 1 : c;
+    const char* end = start;
+    while (*end == '-' || *end == '+' || *end == '#' || *end == ' ' || *end == '0') ++end;
+    while ((*end >= '0' && *end <= '9') || *end == '.') ++end;
+    if (*end != 'd' && *end != 'o' && *end != 'x' && *end != 'X' && *end != 's') return;
+    char format[24] = "%";
+    std::size_t n = 1;
+    for (const char* f = start; f <= end && n + 1 < sizeof format; ++f)
+      format[n++] = *f == 's' ? 'd' : *f;
+    format[n] = '\0';
+    char number[48];
+    std::snprintf(number, sizeof number, format, pop());
+    out_ += number;
+    c = end;
+  }
+
+  static constexpr int kDepth = 32;
+  int p_[9];
+  int stack_[kDepth];
+  int depth_ = 0;
+  int dynamic_[26] = {}, fixed_[26] = {};
+  std::string out_;
+};
+
+}  // namespace
+
+std::string expand_parameters(const char* s, const int (&params)[9]) {
+  return ParameterMachine(params).run(s);
 }
+
+namespace {
 
 // Every capability selkora reads: the painter's, the keys', and those the
 // tests compare with the library.
@@ -354,7 +357,7 @@ int Terminfo::num(std::string_view cap) const {
 std::string Terminfo::param(std::string_view cap, int p1, int p2) const {
   const std::string& s = str(cap);
   if (s.empty()) return {};
-  return expand(s.c_str(), {p1, p2});
+  return expand_parameters(s.c_str(), {p1, p2});
 }
 
 std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
@@ -362,8 +365,8 @@ std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
   const std::string& s = str("sgr");
   if (s.empty()) return {};
   // standout, underline, reverse, blink, dim, bold, invisible, protect, altcharset
-  return expand(s.c_str(), {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0, bold ? 1 : 0,
-                            0, 0, altcharset ? 1 : 0});
+  return expand_parameters(s.c_str(), {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
+                                       bold ? 1 : 0, 0, 0, altcharset ? 1 : 0});
 }
 
 TerminalProbe probe_terminal(const char* tty_path, const char* term) {

@@ -46,6 +46,12 @@ class Terminfo {
   std::unique_ptr<Entry> entry_;
 };
 
+// Puts integer parameters into a terminfo string capability (terminfo(5),
+// "Parameterized Strings"), as the library's tiparm does, allocating only
+// the result; a malformed string gives what it gives, never reading past
+// its end.
+std::string expand_parameters(const char* cap, const int (&params)[9]);
+
 // What the controlling terminal is: its descriptor (opened read-write,
 // close-on-exec, not made the controlling terminal) and terminfo entry, or
 // why it cannot carry the list screen. Probing changes nothing else: no

@@ -7,6 +7,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #undef lines
 #undef columns
@@ -49,6 +51,21 @@ TEST(Terminfo, ParametersAsTheLibraryPutsThemIn) {
     }
   }
   close(null);
+}
+
+// Strings cut short or malformed never read past their end (the
+// sanitizers watch) and give what the library gives where it gives
+// anything.
+TEST(Terminfo, MalformedParameterStringsStopAtTheirEnd) {
+  for (const char* s : {"%", "%5", "%:", "%p", "%P", "%g", "%'", "%'x", "%{12", "%?%p1%t",
+                        "%?%p1%tx%e", "%?", "x%e", "%p1%5.2", "%p1%p2%+%d%", "%p9%d%p0%d"}) {
+    SCOPED_TRACE(s);
+    // A heap copy of exactly its size: a read past its end is caught.
+    const std::size_t n = std::strlen(s) + 1;
+    std::unique_ptr<char[]> copy(new char[n]);
+    std::memcpy(copy.get(), s, n);
+    (void)expand_parameters(copy.get(), {3, 4});
+  }
 }
 
 }  // namespace
