@@ -15,6 +15,7 @@
 #include "src/screen.hpp"
 #include "src/store.hpp"
 #include "tests/support.hpp"
+#include "tests/usage_text.hpp"
 
 namespace selkora {
 namespace {
@@ -163,16 +164,7 @@ TEST_F(StartUp, OrderOfTheStepsAndTheirErrors) {
 TEST_F(StartUp, HelpAndVersionAnswerBeforeTheBanner) {
   // A configuration file with an error: neither answer reads it.
   write_file(cfg, "/Q\n");
-  const std::string usage =
-      "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"
-      "ｵﾌﾟｼｮﾝ: /A  全読モード\n"
-      "        /S  省メモリモード(300行まで)\n"
-      "        /S- 通常メモリモード(1500行まで)(ﾃﾞﾌｫﾙﾄ)\n"
-      "        /P  マーク時カーソル進行する\n"
-      "        /P- マーク時カーソル進行しない(ﾃﾞﾌｫﾙﾄ)\n"
-      "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
-      "        /W- 画面枠無し\n"
-      "        /?  使用方\n"_sj;
+  const std::string usage = testing::kUsageText;
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -9,6 +9,7 @@
 
 #include "platform/headless.hpp"
 #include "tests/support.hpp"
+#include "tests/usage_text.hpp"
 
 namespace selkora {
 namespace {
@@ -188,16 +189,7 @@ TEST(Options, ConfigurationFileBesideTheProgramThenTheUsersOwn) {
   }
 }
 
-const char* const kUsage =
-    "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"
-    "ｵﾌﾟｼｮﾝ: /A  全読モード\n"
-    "        /S  省メモリモード(300行まで)\n"
-    "        /S- 通常メモリモード(1500行まで)(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /P  マーク時カーソル進行する\n"
-    "        /P- マーク時カーソル進行しない(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /W- 画面枠無し\n"
-    "        /?  使用方\n"_sj;
+const char* const kUsage = testing::kUsageText;
 
 struct CommandCase {
   const char* name;

@@ -9,20 +9,12 @@
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/tmux.hpp"
+#include "tests/usage_text.hpp"
 
 namespace selkora::e2e {
 namespace {
 
-const std::string kUsage =
-    "\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"
-    "ｵﾌﾟｼｮﾝ: /A  全読モード\n"
-    "        /S  省メモリモード(300行まで)\n"
-    "        /S- 通常メモリモード(1500行まで)(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /P  マーク時カーソル進行する\n"
-    "        /P- マーク時カーソル進行しない(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
-    "        /W- 画面枠無し\n"
-    "        /?  使用方\n"_sj;
+const std::string kUsage = testing::kUsageText;
 
 // What /A prints on the sample after the mode lines.
 std::string reading_and_ranges() {
