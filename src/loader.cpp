@@ -1,8 +1,22 @@
 // Loading the input file into the message list.
+//
+// The file is scanned in blocks: memchr finds the line starts, and the
+// message-line rule is tested only where a piece begins, that is at the
+// start of a line and every 80 bytes further into a longer line, exactly
+// where reading with fgets(buf, 81) would cut it. Only the pieces that are
+// message lines are copied.
 #include "src/loader.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "src/store.hpp"
 
@@ -11,6 +25,14 @@ namespace selkora {
 namespace {
 
 constexpr int kNumberField = 5;
+constexpr int kPiece = kInputPiece - 1;
+// One read of the file.
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+// Text enough for one whole piece whatever the encoding, so a line that
+// comes in parts is judged a piece at a time.
+constexpr std::size_t kWindow = 256;
+// Bytes the block has past its end, so it is marked 64 bytes at a time.
+constexpr std::size_t kMarkPad = 64;
 
 // atol on a NUL-terminated text: white space, an optional sign, digits.
 long read_number(const char* s) {
@@ -20,6 +42,245 @@ long read_number(const char* s) {
   long value = 0;
   for (; *s >= '0' && *s <= '9'; ++s) value = value * 10 + (*s - '0');
   return negative ? -value : value;
+}
+
+// Where the message lines of one reading of the file go.
+struct Sink {
+  char** slots;
+  std::int16_t* numbers;
+  int count = 0;  // reaches lmax + 1 when the spare slot is used
+
+  bool full() const { return count > lmax; }
+
+  // Stores a piece as hstrcpy would copy it: up to a NUL byte.
+  void store(const char* piece, int length, bool newline, std::int16_t number) {
+    char* slot = slots[count];
+    const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(length));
+    const int kept =
+        nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - piece) : length;
+    std::memcpy(slot, piece, static_cast<std::size_t>(kept));
+    int end = kept;
+    if (nul == nullptr && newline) slot[end++] = '\n';
+    slot[end] = '\0';
+    numbers[count] = number;
+    ++count;
+  }
+};
+
+// The text as read: a byte is a byte of the piece.
+struct AsRead {
+  static constexpr bool kBytewise = true;
+  struct Step {
+    std::size_t consumed;  // bytes of the input taken
+    int produced;          // bytes of the piece made
+    int cut;               // always -1: no character is cut
+  };
+  // Takes up to `room` bytes; out may be null when only the count matters.
+  Step take(const char* in, std::size_t n, char* out, int room) const {
+    const std::size_t k = std::min(n, static_cast<std::size_t>(room));
+    if (out != nullptr) std::memcpy(out, in, k);
+    return {k, static_cast<int>(k), -1};
+  }
+  // No more piece bytes than this come of in[0 .. n).
+  std::size_t most(const char*, std::size_t n) const { return n; }
+};
+
+// Cuts the lines of one reading into pieces and stores the message lines.
+template <class Code>
+class Cutter {
+ public:
+  explicit Cutter(Sink& sink) : sink_(&sink) {}
+
+  // The next part of the current line, CR bytes removed. `ends`: the line
+  // ends after it, with a newline or (at the end of the text) without.
+  void feed(const char* p, std::size_t n, bool ends, bool newline) {
+    if (sink_->full()) return;
+    if (!tail_.empty()) {
+      // Judge the pieces that begin in the held text first, with enough of
+      // the new text behind them to finish each.
+      const std::size_t held = tail_.size();
+      const std::size_t joined = std::min(n, kWindow);
+      tail_.append(p, joined);
+      const bool all = joined == n;
+      const std::size_t used = run(tail_.data(), tail_.size(), ends && all, newline);
+      if (all) {
+        if (ends)
+          tail_.clear();
+        else
+          tail_.erase(0, used);
+        return;
+      }
+      // With a whole window joined, the judging has passed the held text.
+      tail_.clear();
+      p += used - held;
+      n -= used - held;
+    }
+    const std::size_t used = run(p, n, ends, newline);
+    if (!ends) tail_.assign(p + used, n - used);
+  }
+
+ private:
+  // Judges the pieces of p[0 .. n), which begins at a piece start, and
+  // returns the bytes used: all of them once the line is done, else up to
+  // the first piece start that is not yet followed by a whole window.
+  std::size_t run(const char* p, std::size_t n, bool ends, bool newline) {
+    const char* q = p;
+    const char* const e = p + n;
+    for (;;) {
+      if (sink_->full()) return n;
+      const auto left = static_cast<std::size_t>(e - q);
+      if (!ends && left < kWindow) return static_cast<std::size_t>(q - p);
+      if constexpr (Code::kBytewise) {
+        // The piece is the next 80 bytes themselves.
+        if (left < kNumberField) break;
+        std::int16_t number;
+        if (q[kNumberField - 1] == ' ' && is_message_line(q, kNumberField, &number)) {
+          const int length = static_cast<int>(std::min(left, static_cast<std::size_t>(kPiece)));
+          sink_->store(q, length, length < kPiece && newline, number);
+        }
+        if (left < static_cast<std::size_t>(kPiece)) break;
+        q += kPiece;
+        continue;
+      }
+      char piece[kPiece + 1];
+      const int lead_in = carry_ >= 0 ? 1 : 0;  // the trail byte the last piece cut off
+      if (lead_in != 0) piece[0] = static_cast<char>(carry_);
+      const int room = kPiece - lead_in;
+      const typename Code::Step head = code_.take(q, left, piece + lead_in, kNumberField - lead_in);
+      std::int16_t number = 0;
+      // A piece of fewer than five bytes has no fifth byte: it and the line are done.
+      if (lead_in + head.produced < kNumberField) break;
+      const bool message = is_message_line(piece, kNumberField, &number);
+      if (!message && left < kWindow && code_.most(q, left) < static_cast<std::size_t>(room)) break;
+      const typename Code::Step step =
+          code_.take(q, left, message ? piece + lead_in : nullptr, room);
+      const int length = lead_in + step.produced;
+      // A piece shorter than 80 bytes holds the end of the line and its newline.
+      if (message) sink_->store(piece, length, length < kPiece && newline, number);
+      q += step.consumed;
+      carry_ = step.cut;
+      if (length < kPiece) break;
+    }
+    carry_ = -1;
+    return n;
+  }
+
+  Code code_;
+  Sink* sink_;
+  int carry_ = -1;
+  std::string tail_;  // the unjudged text of a line that arrives in parts
+};
+
+// The newlines and CR bytes of a block as bits, 64 bytes to a word, so a
+// line's end and the CR bytes inside it are found without a search per line.
+class ByteMarks {
+ public:
+  // Marks block[0 .. size), where block[0 .. from) is marked already; the
+  // block has kMarkPad readable bytes past its end.
+  void mark(const char* block, std::size_t from, std::size_t size) {
+    size_ = size;
+    const std::size_t words = (size + 63) / 64;
+    if (newline_.size() < words) {
+      newline_.resize(words);
+      cr_.resize(words);
+    }
+    for (std::size_t w = from / 64; w < words; ++w) mark_word(block + w * 64, w);
+    if (size % 64 != 0) {
+      const std::uint64_t inside = (std::uint64_t{1} << (size % 64)) - 1;
+      newline_[words - 1] &= inside;
+      cr_[words - 1] &= inside;
+    }
+  }
+  // The offset of the first newline at or after `from`, or the size.
+  std::size_t newline_from(std::size_t from) const { return first(newline_, from); }
+  // The offset of the first CR at or after `from`, or the size.
+  std::size_t cr_from(std::size_t from) const { return first(cr_, from); }
+
+ private:
+  std::size_t first(const std::vector<std::uint64_t>& bits, std::size_t from) const {
+    if (from >= size_) return size_;
+    std::size_t w = from / 64;
+    std::uint64_t m = bits[w] & (~std::uint64_t{0} << (from % 64));
+    const std::size_t words = (size_ + 63) / 64;
+    while (m == 0) {
+      if (++w == words) return size_;
+      m = bits[w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(m));
+  }
+
+  void mark_word(const char* p, std::size_t w) {
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i v0 = _mm_loadu_si128(v), v1 = _mm_loadu_si128(v + 1);
+    const __m128i v2 = _mm_loadu_si128(v + 2), v3 = _mm_loadu_si128(v + 3);
+    auto bits = [](__m128i a, __m128i b, __m128i c, __m128i d, __m128i byte) {
+      auto m = [&](__m128i x) {
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, byte))));
+      };
+      return m(a) | m(b) << 16 | m(c) << 32 | m(d) << 48;
+    };
+    const std::uint64_t n = bits(v0, v1, v2, v3, nl), c = bits(v0, v1, v2, v3, cr);
+#else
+    std::uint64_t n = 0, c = 0;
+    for (int k = 0; k < 64; ++k) {
+      n |= static_cast<std::uint64_t>(p[k] == '\n') << k;
+      c |= static_cast<std::uint64_t>(p[k] == '\r') << k;
+    }
+#endif
+    newline_[w] = n;
+    cr_[w] = c;
+  }
+
+  std::size_t size_ = 0;
+  std::vector<std::uint64_t> newline_, cr_;
+};
+
+// Makes block[from .. stop) free of CR bytes in place and returns its new
+// end; `marks` tells where the CR bytes are.
+std::size_t drop_cr(char* block, std::size_t from, std::size_t stop, const ByteMarks& marks) {
+  const std::size_t cr = marks.cr_from(from);
+  if (cr >= stop) return stop;
+  if (cr == stop - 1) return cr;  // the CR of a CR LF
+  std::size_t w = cr;
+  for (std::size_t r = cr; r < stop; ++r)
+    if (block[r] != '\r') block[w++] = block[r];
+  return w;
+}
+
+// Where a line that comes in parts may be cut: before its last byte that is
+// not a UTF-8 continuation byte, so no character of a UTF-8 reading is cut.
+std::size_t part_end(const char* p, std::size_t n) {
+  for (std::size_t k = n; k > 0 && k + 4 > n; --k)
+    if ((static_cast<unsigned char>(p[k - 1]) & 0xC0) != 0x80) return k - 1;
+  return n;
+}
+
+void cannot_read(const char* fn_r) {
+  platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
+  platform::dos_exit(255);
+}
+
+// The messages and the question once the file has been read: `count`
+// message lines stored (lmax + 1 when the spare slot was needed).
+void finish(int count, bool failed, const char* fn_r) {
+  // A read error (a directory, an I/O error) would otherwise cut the list short unseen.
+  if (failed) cannot_read(fn_r);
+  if (count == 0) {
+    platform::out_puts("１行も読み込めませんでした(;_;)"_sj);
+    platform::dos_exit(255);
+  }
+  if (count <= lmax) {
+    platform::out_printf("%d行読み込みました。\n"_sj, count);
+    readline = static_cast<std::int16_t>(count);
+    return;
+  }
+  platform::out_printf("%d行読み込みました。\n"_sj, static_cast<int>(lmax));
+  readline = lmax;
+  platform::out_printf("これ以上は読み込めません。処理を続けますか？[Y/N]"_sj);
+  if (std::toupper(platform::getch()) != 'Y') platform::dos_exit(255);
 }
 
 }  // namespace
@@ -39,14 +300,60 @@ bool is_message_line(const char* piece, int length, std::int16_t* number) {
 
 void load_file(const char* fn_r) {
   platform::TextReader fp_r;
-  if (!fp_r.open(fn_r)) {
-    platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
-    platform::dos_exit(255);
-  }
+  if (!fp_r.open(fn_r)) cannot_read(fn_r);
   load_from(fp_r, fn_r);
 }
 
 void load_from(platform::TextReader& fp_r, const char* fn_r) {
+  platform::out_printf("\nファイル %s から読み込みます。\n"_sj, fn_r);
+  Sink sink{linebuf, linenumber};
+  Cutter<AsRead> cutter(sink);
+  const std::unique_ptr<char[]> storage(new char[kBlock + kMarkPad]());
+  char* const block = storage.get();
+  ByteMarks marks;
+  std::size_t have = 0;    // bytes in the block; the current line starts at 0
+  std::size_t marked = 0;  // bytes of the block marked
+  bool more = true;
+  while (more && !sink.full()) {
+    const std::size_t got = fp_r.read(block + have, kBlock - have);
+    more = got > 0;
+    marks.mark(block, marked, have + got);
+    have += got;
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t nl = marks.newline_from(pos);
+      if (nl == have) break;
+      const std::size_t text_end = drop_cr(block, pos, nl, marks);
+      cutter.feed(block + pos, text_end - pos, true, true);
+      pos = nl + 1;
+    }
+    if (!more) {
+      // The last line, without a newline (gets() gives none for CR bytes alone).
+      const std::size_t text_end = drop_cr(block, pos, have, marks);
+      cutter.feed(block + pos, text_end - pos, true, false);
+      break;
+    }
+    if (have - pos > kBlock / 2) {
+      // A line longer than half the block goes to the cutter in parts.
+      const std::size_t cut = pos + part_end(block + pos, have - pos);
+      const std::size_t text_end = drop_cr(block, pos, cut, marks);
+      cutter.feed(block + pos, text_end - pos, false, false);
+      pos = cut;
+    }
+    if (pos > 0) {
+      std::memmove(block, block + pos, have - pos);
+      have -= pos;
+      marked = 0;
+    } else {
+      marked = have;
+    }
+  }
+  const bool failed = fp_r.error();
+  fp_r.close();
+  finish(sink.count, failed, fn_r);
+}
+
+void load_from_pieces(platform::TextReader& fp_r, const char* fn_r) {
   platform::out_printf("\nファイル %s から読み込みます。\n"_sj, fn_r);
   char tmpline1[256];
   int i = 0;
@@ -59,26 +366,9 @@ void load_from(platform::TextReader& fp_r, const char* fn_r) {
     linenumber[i] = j;
     ++i;
   }
-  // A read error (a directory, an I/O error) would otherwise cut the list short unseen.
   const bool failed = fp_r.error();
   fp_r.close();
-  if (failed) {
-    platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
-    platform::dos_exit(255);
-  }
-  if (i == 0) {
-    platform::out_puts("１行も読み込めませんでした(;_;)"_sj);
-    platform::dos_exit(255);
-  }
-  if (i <= lmax) {
-    platform::out_printf("%d行読み込みました。\n"_sj, i);
-    readline = static_cast<std::int16_t>(i);
-    return;
-  }
-  platform::out_printf("%d行読み込みました。\n"_sj, static_cast<int>(lmax));
-  readline = lmax;
-  platform::out_printf("これ以上は読み込めません。処理を続けますか？[Y/N]"_sj);
-  if (std::toupper(platform::getch()) != 'Y') platform::dos_exit(255);
+  finish(i, failed, fn_r);
 }
 
 void normalise_wrap() {

@@ -22,7 +22,11 @@ void load_file(const char* fn_r);
 // Prints the reading notice for fn_r, stores the message lines of an open
 // input and sets readline. Ends the program (255) on a read error, when no
 // line is found, and when the over-capacity question is not answered Y.
+// Scans the input in blocks.
 void load_from(platform::TextReader& fp_r, const char* fn_r);
+// load_from as fgets would read: every piece taken with gets() and judged
+// on its own. Slower; the reference the block scan is tested against.
+void load_from_pieces(platform::TextReader& fp_r, const char* fn_r);
 // Adds 10000 on one side of the first wrap of the numbering (a jump of more
 // than 5000 either way).
 void normalise_wrap();

@@ -12,6 +12,8 @@
 namespace selkora {
 namespace {
 
+using namespace std::string_literals;
+
 using testing::exit_status;
 using testing::TempDir;
 
@@ -119,6 +121,133 @@ TEST(Loader, StoresMessageLinesWholeInPiecesOfEightyBytes) {
   EXPECT_EQ(hstrlen(linebuf[1]), 80);  // no newline to cut
   EXPECT_STREQ(linebuf[2], "  56 the rest of a long line");
   EXPECT_STREQ(linebuf[4], "   4 last, no newline");
+}
+
+// What one loading left: its exit, its output and every slot and number.
+struct Outcome {
+  int status;
+  std::string out;
+  int lines;
+  std::vector<std::string> slots;  // all 81 bytes of every slot, the spare one too
+  std::vector<std::int16_t> numbers;
+  bool operator==(const Outcome&) const = default;
+};
+
+using Loader = void (*)(platform::TextReader&, const char*);
+
+Outcome outcome(Loader loader, const std::string& bytes, std::size_t max_read,
+                std::int16_t capacity, const std::string& keys) {
+  platform::HeadlessConsole console;
+  console.type(keys);
+  lmax = capacity;
+  allocate_lines();
+  readline = 0;
+  platform::TextReader reader;
+  reader.open_memory(bytes, max_read);
+  Outcome o;
+  o.status = exit_status([&] { loader(reader, "in.log"); });
+  o.out = console.out();
+  o.lines = readline;
+  for (int k = 0; k <= lmax; ++k) {
+    o.slots.emplace_back(linebuf[k], kSlotSize);
+    o.numbers.push_back(linenumber[k]);
+  }
+  return o;
+}
+
+// The block scan leaves exactly what reading piece by piece leaves, however
+// the input's reads are cut.
+void expect_same_as_pieces(const std::string& name, const std::string& bytes,
+                           std::int16_t capacity = kSmallLines, const std::string& keys = "y") {
+  const Outcome want = outcome(load_from_pieces, bytes, 0, capacity, keys);
+  for (std::size_t max_read : {0, 1, 3, 7, 81, 4093}) {
+    const Outcome got = outcome(load_from, bytes, max_read, capacity, keys);
+    if (got == want) continue;
+    ADD_FAILURE() << name << " read " << max_read << " bytes at a time: status " << got.status
+                  << " (want " << want.status << "), " << got.lines << " lines (want " << want.lines
+                  << ")";
+    for (std::size_t k = 0; k < want.slots.size(); ++k)
+      if (got.slots[k] != want.slots[k] || got.numbers[k] != want.numbers[k])
+        ADD_FAILURE() << "  slot " << k << ": " << ::testing::PrintToString(got.slots[k])
+                      << " number " << got.numbers[k] << ", want "
+                      << ::testing::PrintToString(want.slots[k]) << " number " << want.numbers[k];
+    return;
+  }
+}
+
+TEST(Loader, BlockScanEqualsPiecewiseReading) {
+  using namespace std::string_literals;
+  auto line = [](const std::string& head, std::size_t length, char fill = 'x') {
+    std::string s = head;
+    s.resize(length, fill);
+    return s;
+  };
+  const std::string lead = "\x93\xfa";  // 日
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", ""},
+      {"no final newline", "   1 one\n   2 two"},
+      {"crlf", "   1 one\r\n   2 two\r\n"},
+      {"cr inside the first five bytes", "  \r 3 x\n1\r2\r3\r4\r \r\n\r  5\r\r \n"},
+      {"cr-only lines", "\r\r\r\n\r\n   7 x\r\r\n\r"},
+      {"cr at the end of the text", "   8 x\r"},
+      {"cr inside a long line",
+       line("   9 ", 79) + "\r\r" + "y  10 " + std::string(90, 'z') + "\r\n"},
+      {"lines of 79, 80, 81 bytes",
+       line("  11 ", 79) + "\n" + line("  12 ", 80) + "\n" + line("  13 ", 81) + "\n"},
+      {"lines of 160 and 161 bytes",
+       line("  14 ", 80) + line("  15 ", 80) + "\n" + line("  16 ", 80) + line("  17 ", 81) + "\n"},
+      {"a second piece of fewer than five bytes", line("  18 ", 80) + "  19\n" + line("  20 ", 84)},
+      {"0x1a in the middle", "  21 x\n  22 y\x1a  23 z\n"},
+      {"0x1a in a number field",
+       "  2\x1a"
+       "4 x\n"},
+      {"0x1a at the start", "\x1a  25 x\n"},
+      {"nul bytes", "  26 a\0b\n\0 27 x\n  2\0 x\n  28 \0\n"s + line("  29 ", 80, '\0') + "\n"},
+      {"a lead byte at byte 80",
+       line("  30 ", 79) + lead + "  31 y\n" + line("  32 ", 78) + lead + "\n"},
+      {"a kanji number field", "１２３４ x\n" + lead + "  33 x\n"},
+      {"signs and white space", "+012 a\n\t\t 3 b\n -12 c\n   0 d\n12345 e\n"},
+      {"a line longer than a block",
+       line("  34 ", 100000) + "\r\n  35 x\n" + line("  36 ", 200001, '\r') + "  37\n"},
+      {"a long line of short pieces",
+       [&] {
+         std::string s;
+         // Every 13th piece a message line, 200 of them in 200 KB.
+         for (int i = 0; i < 2600; ++i)
+           s += line(i % 13 == 0 ? std::to_string(1000 + i) + " " : "abcd ", 80 - i % 2);
+         return s + "\n";
+       }()},
+  };
+  for (const Case& c : cases) expect_same_as_pieces(c.name, c.bytes);
+  expect_same_as_pieces("exactly the capacity", message_lines(300));
+  expect_same_as_pieces("over capacity, y", message_lines(700) + "\x1a" + message_lines(5));
+  expect_same_as_pieces("over capacity, n", message_lines(301), kSmallLines, "n");
+  expect_same_as_pieces("over capacity at 1500", message_lines(1501), kMaxLines);
+}
+
+TEST(Loader, BlockScanEqualsPiecewiseReadingOnRandomText) {
+  // Text made of the bytes that matter: digits, blanks, CR, newlines, 0x1A,
+  // NUL and a Shift-JIS lead byte, in runs that make long lines too.
+  const std::string alphabet = "0123456789     \r\n\n\x1a\0\x93x-+\t"s;
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int size = static_cast<int>(next() % 700);
+    while (static_cast<int>(bytes.size()) < size) {
+      if (next() % 9 == 0)
+        bytes.append(next() % 170, 'x');  // a long stretch, past piece ends
+      else if (next() % 2 == 0)
+        bytes += std::to_string(next() % 10000) + ' ';
+      else
+        bytes += alphabet[next() % alphabet.size()];
+    }
+    expect_same_as_pieces("round " + std::to_string(round), bytes, 20);
+  }
 }
 
 TEST(Loader, CapacityAndTheOverCapacityQuestion) {
