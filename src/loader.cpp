@@ -8,7 +8,6 @@
 #include "src/loader.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "src/ascii.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -36,7 +36,7 @@ constexpr std::size_t kMarkPad = 64;
 
 // atol on a NUL-terminated text: white space, an optional sign, digits.
 long read_number(const char* s) {
-  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  while (is_ascii_space(static_cast<unsigned char>(*s))) ++s;
   bool negative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
   long value = 0;
@@ -280,7 +280,10 @@ void finish(int count, bool failed, const char* fn_r) {
   platform::out_printf("%d行読み込みました。\n"_sj, static_cast<int>(lmax));
   readline = lmax;
   platform::out_printf("これ以上は読み込めません。処理を続けますか？[Y/N]"_sj);
-  if (std::toupper(platform::getch()) != 'Y') platform::dos_exit(255);
+  const int answer = platform::getch();
+  // The answer ends the question's line, so what follows starts on its own.
+  platform::out_printf("\n");
+  if (ascii_upper(answer) != 'Y') platform::dos_exit(255);
 }
 
 }  // namespace
@@ -395,11 +398,16 @@ void cut_newlines() {
 
 void edge_guard(std::int16_t win_width) {
   if (win_width < 2 || win_width > kSlotSize - 1) return;
+  const int last = win_width - 2;  // the last byte a row shows
   for (int i = 0; i < readline; ++i) {
     char* line = linebuf[i];
-    if (platform::iskanji(static_cast<unsigned char>(line[win_width - 2]))) {
-      line[win_width - 2] = ' ';
-      line[win_width - 1] = ' ';
+    // Walk by characters: the byte there may be the second of one that fits.
+    int k = 0;
+    while (k < last && line[k] != '\0')
+      k += platform::iskanji(static_cast<unsigned char>(line[k])) ? 2 : 1;
+    if (k == last && platform::iskanji(static_cast<unsigned char>(line[k]))) {
+      line[k] = ' ';
+      line[k + 1] = ' ';
     }
   }
 }

@@ -21,8 +21,9 @@ bool is_message_line(const char* piece, int length, std::int16_t* number);
 void load_file(const char* fn_r);
 // Prints the reading notice for fn_r, stores the message lines of an open
 // input and sets readline. Ends the program (255) on a read error, when no
-// line is found, and when the over-capacity question is not answered Y.
-// Scans the input in blocks.
+// line is found, and when the over-capacity question is not answered Y
+// (the answer, any key, ends the question's line). Scans the input in
+// blocks.
 void load_from(platform::TextReader& fp_r, const char* fn_r);
 // load_from as fgets would read: every piece taken with gets() and judged
 // on its own. Slower; the reference the block scan is tested against.
@@ -32,9 +33,10 @@ void load_from_pieces(platform::TextReader& fp_r, const char* fn_r);
 void normalise_wrap();
 // Drops the newline at the end of each stored line.
 void cut_newlines();
-// Blanks positions win_width - 2 and win_width - 1 of every line whose byte
-// at win_width - 2 is a Shift-JIS lead byte, so no row shows half a
-// character. A width outside 2..80 changes nothing.
+// Blanks positions win_width - 2 and win_width - 1 of every line in which a
+// double-byte character begins at win_width - 2 (walking by characters from
+// the line's start), so no row shows half a character. A width outside
+// 2..80 changes nothing.
 void edge_guard(std::int16_t win_width);
 
 }  // namespace selkora

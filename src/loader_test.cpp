@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ TEST(Loader, FirstFiveBytes) {
       EXPECT_EQ(number, c.number);
     }
   }
+}
+
+TEST(Loader, NumberFieldWhiteSpaceIsAsciiWhateverTheLocale) {
+  // atol skips blank, \t, \n, \v, \f and \r; no other byte, whatever the
+  // locale calls white space.
+  std::setlocale(LC_ALL, "");
+  for (int b = 0; b < 256; ++b) {
+    const std::string piece = std::string(1, static_cast<char>(b)) + "  7 x";
+    std::int16_t number = 0;
+    const bool yes = is_message_line(piece.data(), static_cast<int>(piece.size()), &number);
+    const bool space = b == ' ' || (b >= '\t' && b <= '\r');
+    EXPECT_EQ(yes, space || (b >= '1' && b <= '9')) << "byte " << b;
+    if (space) {
+      EXPECT_EQ(number, 7) << "byte " << b;
+    }
+  }
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(Loader, StoresMessageLinesWholeInPiecesOfEightyBytes) {
@@ -275,7 +293,8 @@ TEST(Loader, CapacityAndTheOverCapacityQuestion) {
     Loaded r = load(message_lines(c.lines), c.capacity, c.keys);
     EXPECT_EQ(r.status, c.status);
     // The count said is the capacity; nothing follows a declined question.
-    EXPECT_EQ(r.out, reading("in.log") + lines_read(c.capacity) + (c.asked ? question : ""));
+    // The answer ends the question's line.
+    EXPECT_EQ(r.out, reading("in.log") + lines_read(c.capacity) + (c.asked ? question + "\n" : ""));
     if (c.status == -1) {
       EXPECT_EQ(readline, c.capacity);
       EXPECT_EQ(linenumber[c.capacity - 1], c.capacity);
@@ -347,8 +366,9 @@ TEST(Loader, WrapNormalisation) {
   }
 }
 
-TEST(Loader, EdgeGuardBlanksACharacterCutByTheLastShownColumn) {
-  const std::string kanji = "漢"_sj;  // lead byte 0x8A
+TEST(Loader, EdgeGuardBlanksOnlyACharacterThatBeginsAtTheLastShownByte) {
+  const std::string kanji = "漢"_sj;  // 0x8A 0xBF
+  const std::string day = "日"_sj;    // 0x93 0xFA: its second byte is in the lead range
   struct Case {
     const char* name;
     std::string text;
@@ -357,11 +377,25 @@ TEST(Loader, EdgeGuardBlanksACharacterCutByTheLastShownColumn) {
   const std::string a76(76, 'a');
   const std::string a75(75, 'a');
   const std::vector<Case> cases = {
-      {"lead byte at 76", a76 + kanji + "tt", a76 + "  tt"},
-      {"trail byte in the lead range at 76",
+      {"a character begins at 76", a76 + kanji + "tt", a76 + "  tt"},
+      {"a character ends at 76", a75 + day + "tt", a75 + day + "tt"},
+      {"a second byte in the lead range at 76",
        a75 + "\x81\x81"
              "bc",
-       a75 + "\x81  c"},
+       a75 + "\x81\x81"
+             "bc"},
+      {"characters all the way", a75 + "b" + day + day, a75 + "b  " + day},
+      {"kanji from the start, one begins at 76",
+       [&] {
+         std::string s;
+         for (int i = 0; i < 38; ++i) s += day;
+         return s + kanji;
+       }(),
+       [&] {
+         std::string s;
+         for (int i = 0; i < 38; ++i) s += day;
+         return s + "  ";
+       }()},
       {"line ends inside the character", a76 + "\x8a", a76 + "  "},
       {"character fits before 76", a75 + "a" + "b" + kanji, a75 + "ab" + kanji},
       {"short line", "  12 short", "  12 short"},
