@@ -5,12 +5,22 @@
 // start of a line and every 80 bytes further into a longer line, exactly
 // where reading with fgets(buf, 81) would cut it. Only the pieces that are
 // message lines are copied.
+//
+// A UTF-8 capture is read as the Shift-JIS text iconv would make of it, so
+// its pieces are cut by Shift-JIS bytes; the characters of each stored
+// piece are kept as they stand in the file for the echo. Which encoding a
+// file has is known only at its end, so once a byte of 0x80 or above comes
+// in text that is still UTF-8, a UTF-8 reading starts from where the
+// Shift-JIS one stands (the text before was ASCII, the same in both) and
+// the two go on side by side until the file shows which it is.
 #include "src/loader.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -48,12 +58,15 @@ long read_number(const char* s) {
 struct Sink {
   char** slots;
   std::int16_t* numbers;
-  int count = 0;  // reaches lmax + 1 when the spare slot is used
+  std::vector<std::string>* originals = nullptr;  // a UTF-8 reading's
+  int count = 0;                                  // reaches lmax + 1 when the spare slot is used
 
   bool full() const { return count > lmax; }
 
-  // Stores a piece as hstrcpy would copy it: up to a NUL byte.
-  void store(const char* piece, int length, bool newline, std::int16_t number) {
+  // Stores a piece as hstrcpy would copy it: up to a NUL byte. `original`
+  // holds the piece's characters as the file has them.
+  void store(const char* piece, int length, bool newline, std::int16_t number,
+             std::string_view original = {}) {
     char* slot = slots[count];
     const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(length));
     const int kept =
@@ -63,6 +76,10 @@ struct Sink {
     if (nul == nullptr && newline) slot[end++] = '\n';
     slot[end] = '\0';
     numbers[count] = number;
+    if (originals != nullptr) {
+      // Only U+0000 makes a NUL byte.
+      (*originals)[static_cast<std::size_t>(count)] = original.substr(0, original.find('\0'));
+    }
     ++count;
   }
 };
@@ -85,16 +102,55 @@ struct AsRead {
   std::size_t most(const char*, std::size_t n) const { return n; }
 };
 
+// UTF-8 as the Shift-JIS that code page 932 makes of it.
+struct FromUtf8 {
+  static constexpr bool kBytewise = false;
+  using Step = platform::Utf8ToShiftJis::Step;
+  platform::Utf8ToShiftJis* converter;
+  bool checked;  // every sequence of the text has been found UTF-8
+
+  Step take(const char* in, std::size_t n, char* out, int room) const {
+    return converter->take(in, n, out, room);
+  }
+  // A sequence that is not UTF-8 makes 〓 of as little as one byte.
+  std::size_t most(const char* in, std::size_t n) const {
+    return checked ? platform::Utf8ToShiftJis::most(in, n) : 2 * n;
+  }
+};
+
+// The one converter of a run, made when a UTF-8 capture first needs it.
+platform::Utf8ToShiftJis& converter() {
+  static platform::Utf8ToShiftJis c;
+  return c;
+}
+
 // Cuts the lines of one reading into pieces and stores the message lines.
 template <class Code>
 class Cutter {
  public:
-  explicit Cutter(Sink& sink) : sink_(&sink) {}
+  Cutter(Code code, Sink& sink, bool byte_order_mark = false)
+      : code_(code), sink_(&sink), byte_order_mark_(byte_order_mark) {}
+  // A reading that goes on from where `from` stands in the same text.
+  template <class Other>
+  Cutter(const Cutter<Other>& from, Code code, Sink& sink, bool byte_order_mark)
+      : code_(code),
+        sink_(&sink),
+        carry_(from.carry_),
+        tail_(from.tail_),
+        byte_order_mark_(byte_order_mark) {}
 
   // The next part of the current line, CR bytes removed. `ends`: the line
   // ends after it, with a newline or (at the end of the text) without.
   void feed(const char* p, std::size_t n, bool ends, bool newline) {
     if (sink_->full()) return;
+    if (byte_order_mark_) {
+      // The file's first line: a UTF-8 byte-order mark is no text.
+      byte_order_mark_ = false;
+      if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+        p += 3;
+        n -= 3;
+      }
+    }
     if (!tail_.empty()) {
       // Judge the pieces that begin in the held text first, with enough of
       // the new text behind them to finish each.
@@ -156,7 +212,9 @@ class Cutter {
           code_.take(q, left, message ? piece + lead_in : nullptr, room);
       const int length = lead_in + step.produced;
       // A piece shorter than 80 bytes holds the end of the line and its newline.
-      if (message) sink_->store(piece, length, length < kPiece && newline, number);
+      if (message)
+        sink_->store(piece, length, length < kPiece && newline, number,
+                     std::string_view(q, step.consumed));
       q += step.consumed;
       carry_ = step.cut;
       if (length < kPiece) break;
@@ -165,10 +223,60 @@ class Cutter {
     return n;
   }
 
+  template <class Other>
+  friend class Cutter;
+
   Code code_;
   Sink* sink_;
   int carry_ = -1;
   std::string tail_;  // the unjudged text of a line that arrives in parts
+  bool byte_order_mark_;
+};
+
+// The reading of the file as UTF-8, with slots of its own until the file
+// turns out to be UTF-8.
+struct Utf8Reading {
+  Utf8Reading(bool checked, bool byte_order_mark)
+      : block(new char[(static_cast<std::size_t>(lmax) + 1) * kSlotSize]()),
+        slots(static_cast<std::size_t>(lmax) + 1),
+        numbers(static_cast<std::size_t>(lmax) + 1),
+        originals(static_cast<std::size_t>(lmax) + 1),
+        sink{slots.data(), numbers.data(), &originals},
+        cutter(FromUtf8{&converter(), checked}, sink, byte_order_mark) {
+    for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = block.get() + k * kSlotSize;
+  }
+  // Goes on from the Shift-JIS reading of an ASCII text so far.
+  Utf8Reading(const Sink& sjis, const Cutter<AsRead>& where, bool byte_order_mark)
+      : Utf8Reading(true, false) {
+    for (int k = 0; k < sjis.count; ++k) {
+      std::memcpy(slots[static_cast<std::size_t>(k)], sjis.slots[k], kSlotSize);
+      numbers[static_cast<std::size_t>(k)] = sjis.numbers[k];
+      std::string text = sjis.slots[k];
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      originals[static_cast<std::size_t>(k)] = text;
+    }
+    sink.count = sjis.count;
+    cutter = Cutter<FromUtf8>(where, FromUtf8{&converter(), true}, sink, byte_order_mark);
+  }
+  Utf8Reading(const Utf8Reading&) = delete;
+  Utf8Reading& operator=(const Utf8Reading&) = delete;
+
+  // Makes this reading the list: every slot, so none keeps what the
+  // Shift-JIS reading put there.
+  void keep() {
+    for (int k = 0; k <= lmax; ++k) {
+      std::memcpy(linebuf[k], slots[static_cast<std::size_t>(k)], kSlotSize);
+      linenumber[k] = numbers[static_cast<std::size_t>(k)];
+    }
+    original_lines = std::move(originals);
+  }
+
+  std::unique_ptr<char[]> block;
+  std::vector<char*> slots;
+  std::vector<std::int16_t> numbers;
+  std::vector<std::string> originals;
+  Sink sink;
+  Cutter<FromUtf8> cutter;
 };
 
 // The newlines and CR bytes of a block as bits, 64 bytes to a word, so a
@@ -258,6 +366,22 @@ std::size_t part_end(const char* p, std::size_t n) {
   return n;
 }
 
+// Blanks, in a line as a UTF-8 capture holds it, the character whose
+// Shift-JIS form begins at byte `at`: two blanks, as in the slot.
+void blank_original(std::string& text, int at) {
+  int sjis = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::Utf8ToShiftJis::Step one =
+        converter().take(text.data() + i, text.size() - i, nullptr, 1);
+    if (sjis == at) {
+      text.replace(i, one.consumed, "  ");
+      return;
+    }
+    sjis += one.cut >= 0 ? 2 : 1;
+    i += one.consumed;
+  }
+}
+
 void cannot_read(const char* fn_r) {
   platform::out_printf("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
   platform::dos_exit(255);
@@ -304,22 +428,52 @@ bool is_message_line(const char* piece, int length, std::int16_t* number) {
 void load_file(const char* fn_r) {
   platform::TextReader fp_r;
   if (!fp_r.open(fn_r)) cannot_read(fn_r);
-  load_from(fp_r, fn_r);
+  load_from(fp_r, fn_r, platform::requested_encoding());
 }
 
-void load_from(platform::TextReader& fp_r, const char* fn_r) {
+void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding encoding) {
+  using platform::Encoding;
   platform::out_printf("\nファイル %s から読み込みます。\n"_sj, fn_r);
+  original_lines.clear();
   Sink sink{linebuf, linenumber};
-  Cutter<AsRead> cutter(sink);
+  std::optional<Cutter<AsRead>> sjis;
+  std::unique_ptr<Utf8Reading> utf8;
+  if (encoding == Encoding::kUtf8)
+    utf8 = std::make_unique<Utf8Reading>(false, true);
+  else
+    sjis.emplace(AsRead{}, sink);
+  platform::Utf8Check check;
+  bool checking = encoding == Encoding::kDetect;  // the file may yet be UTF-8
+  bool started = false;                           // a line has gone to the readings
+  auto wants_lines = [&] { return (sjis && !sink.full()) || (utf8 && !utf8->sink.full()); };
+  auto feed = [&](char* p, std::size_t n, bool ends, bool newline) {
+    if (sjis) sjis->feed(p, n, ends, newline);
+    if (utf8) utf8->cutter.feed(p, n, ends, newline);
+    started = true;
+  };
+
   const std::unique_ptr<char[]> storage(new char[kBlock + kMarkPad]());
   char* const block = storage.get();
   ByteMarks marks;
   std::size_t have = 0;    // bytes in the block; the current line starts at 0
   std::size_t marked = 0;  // bytes of the block marked
-  bool more = true;
-  while (more && !sink.full()) {
+  for (bool more = true; more && (checking || wants_lines());) {
     const std::size_t got = fp_r.read(block + have, kBlock - have);
     more = got > 0;
+    if (checking) {
+      // A block is checked before its lines go to the UTF-8 reading.
+      check.feed(block + have, got);
+      if (!check.valid()) {
+        checking = false;
+        utf8.reset();
+      } else if (!utf8 && check.multibyte()) {
+        utf8 = std::make_unique<Utf8Reading>(sink, *sjis, !started);
+      }
+    }
+    if (!wants_lines()) {
+      have = marked = 0;  // only the check still reads
+      continue;
+    }
     marks.mark(block, marked, have + got);
     have += got;
     std::size_t pos = 0;
@@ -327,20 +481,20 @@ void load_from(platform::TextReader& fp_r, const char* fn_r) {
       const std::size_t nl = marks.newline_from(pos);
       if (nl == have) break;
       const std::size_t text_end = drop_cr(block, pos, nl, marks);
-      cutter.feed(block + pos, text_end - pos, true, true);
+      feed(block + pos, text_end - pos, true, true);
       pos = nl + 1;
     }
     if (!more) {
       // The last line, without a newline (gets() gives none for CR bytes alone).
       const std::size_t text_end = drop_cr(block, pos, have, marks);
-      cutter.feed(block + pos, text_end - pos, true, false);
+      feed(block + pos, text_end - pos, true, false);
       break;
     }
     if (have - pos > kBlock / 2) {
-      // A line longer than half the block goes to the cutter in parts.
+      // A line longer than half the block goes to the readings in parts.
       const std::size_t cut = pos + part_end(block + pos, have - pos);
       const std::size_t text_end = drop_cr(block, pos, cut, marks);
-      cutter.feed(block + pos, text_end - pos, false, false);
+      feed(block + pos, text_end - pos, false, false);
       pos = cut;
     }
     if (pos > 0) {
@@ -353,6 +507,14 @@ void load_from(platform::TextReader& fp_r, const char* fn_r) {
   }
   const bool failed = fp_r.error();
   fp_r.close();
+  const bool as_utf8 =
+      encoding == Encoding::kUtf8 || (encoding == Encoding::kDetect && check.is_utf8());
+  if (as_utf8 && !failed) {
+    utf8->keep();
+    platform::out_printf("UTF-8 のファイルとして読み込みます。\n"_sj);
+    finish(utf8->sink.count, false, fn_r);
+    return;
+  }
   finish(sink.count, failed, fn_r);
 }
 
@@ -405,10 +567,11 @@ void edge_guard(std::int16_t win_width) {
     int k = 0;
     while (k < last && line[k] != '\0')
       k += platform::iskanji(static_cast<unsigned char>(line[k])) ? 2 : 1;
-    if (k == last && platform::iskanji(static_cast<unsigned char>(line[k]))) {
-      line[k] = ' ';
-      line[k + 1] = ' ';
-    }
+    if (k != last || !platform::iskanji(static_cast<unsigned char>(line[k]))) continue;
+    line[k] = ' ';
+    line[k + 1] = ' ';
+    if (!original_lines.empty())
+      blank_original(original_lines[static_cast<std::size_t>(slot_number(line))], k);
   }
 }
 

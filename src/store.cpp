@@ -12,6 +12,7 @@ std::int16_t readline = 0;
 char* linebuf[kMaxLines + 1];
 std::int16_t linenumber[kMaxLines + 1];
 std::int16_t linestatus[kMaxLines];
+std::vector<std::string> original_lines;
 
 namespace {
 // The block of the current allocation. A run allocates once; tests allocate
@@ -26,6 +27,10 @@ char* hstrcpy(char* dest, const char* src) {
   return dest;
 }
 
+int slot_number(const char* slot) {
+  return static_cast<int>((slot - static_cast<const char*>(line_block)) / kSlotSize);
+}
+
 void clear_marks() {
   for (auto& mark : linestatus) mark = 0;
 }
@@ -38,6 +43,7 @@ void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t)) {
   }
   std::free(line_block);
   line_block = block;
+  original_lines.clear();
   linebuf[0] = static_cast<char*>(block);
   for (int i = 1; i <= lmax; ++i) linebuf[i] = linebuf[i - 1] + kSlotSize;
   for (int i = lmax + 1; i <= kMaxLines; ++i) linebuf[i] = nullptr;

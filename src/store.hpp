@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace selkora {
 
@@ -19,10 +21,19 @@ extern char* linebuf[kMaxLines + 1];            // slot of each line
 extern std::int16_t linenumber[kMaxLines + 1];  // message number of each line
 extern std::int16_t linestatus[kMaxLines];      // 1 marked, 0 not
 
+// By slot number, for a capture read as UTF-8 (else empty): each message
+// line as the capture holds it, for the echo. A line's characters are those
+// whose first Shift-JIS byte is in the slot; no newline. (A message line
+// begins with white space, a sign or a digit, never inside a character.)
+extern std::vector<std::string> original_lines;
+
 // Number of bytes before the first NUL.
 std::int16_t hstrlen(const char* src);
 // Copies src and its NUL to dest; returns dest. They never overlap.
 char* hstrcpy(char* dest, const char* src);
+
+// The number of a slot of the line block, 0 .. lmax.
+int slot_number(const char* slot);
 
 // Clears all 1500 marks.
 void clear_marks();
@@ -30,7 +41,7 @@ void clear_marks();
 // points linebuf[0 .. lmax] at them (the entries above lmax are null). On
 // failure prints the memory error and ends the program with status 255. An
 // earlier block is given back to std::free, so calloc_fn must return memory
-// that free() accepts.
+// that free() accepts. Empties original_lines.
 void allocate_lines(void* (*calloc_fn)(std::size_t, std::size_t) = std::calloc);
 
 }  // namespace selkora
