@@ -1,7 +1,8 @@
 // Loading speed: a capture of 1500 message lines and a 50 MB capture with
-// one message line in 500, loaded in this process, and the time the real
-// program takes to its first frame on the 50 MB capture beside the time
-// `grep -c` takes to count the same lines in the same file.
+// one message line in 500, each in Shift-JIS and in UTF-8 made from the same
+// text, loaded in this process; and the time the real program takes to its
+// first frame beside the time `grep -c` takes to count the same lines in
+// the same file, with the program's peak memory.
 //
 //   bench_load [selkora, default beside this program] [directory, default /tmp]
 //
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,51 +43,125 @@ double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Words of a capture, as Shift-JIS.
-const char* const kWords[] = {
-    "増設メモリ"_sj,     "の"_sj,       "相性"_sj,     "について"_sj, "教えてください"_sj,
-    "Re: "_sj,           "ＥＭＳ"_sj,   "ドライバ"_sj, "設定"_sj,     "例"_sj,
-    "ハードディスク"_sj, "異音"_sj,     "が"_sj,       "します"_sj,   "・"_sj,
-    "ｶﾀｶﾅ"_sj,           "漢字"_sj,     "ＲＯＭ"_sj,   "外字"_sj,     "登録"_sj,
-    "通信ソフト"_sj,     "文字化け"_sj, "対策"_sj,     "、"_sj,       "。"_sj,
-    "MS-DOS 6.2 "_sj,    "(続き) "_sj,  "年末"_sj,     "オフ会"_sj,   "お知らせ"_sj,
+// A word of a capture in both encodings.
+struct Word {
+  const char* utf8;
+  const char* sjis;
 };
+#define WORD(text) \
+  Word { text, text##_sj }
+const Word kWords[] = {
+    WORD("増設メモリ"),
+    WORD("の"),
+    WORD("相性"),
+    WORD("について"),
+    WORD("教えてください"),
+    WORD("Re: "),
+    WORD("ＥＭＳ"),
+    WORD("ドライバ"),
+    WORD("設定"),
+    WORD("例"),
+    WORD("ハードディスク"),
+    WORD("異音"),
+    WORD("が"),
+    WORD("します"),
+    WORD("・"),
+    WORD("ｶﾀｶﾅ"),
+    WORD("漢字"),
+    WORD("ＲＯＭ"),
+    WORD("外字"),
+    WORD("登録"),
+    WORD("通信ソフト"),
+    WORD("文字化け"),
+    WORD("対策"),
+    WORD("、"),
+    WORD("。"),
+    WORD("MS-DOS 6.2 "),
+    WORD("(続き) "),
+    WORD("年末"),
+    WORD("オフ会"),
+    WORD("お知らせ"),
+};
+#undef WORD
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
-// Text of about `bytes` bytes from the words, varied by i.
-std::string words(int i, std::size_t bytes) {
-  std::string s;
-  for (int k = 0; s.size() < bytes; ++k) s += kWords[(i * 7 + k * 13) % kWordCount];
-  return s;
+// A capture's text in both encodings.
+struct Text {
+  std::string utf8, sjis;
+  Text& operator+=(const Text& t) {
+    utf8 += t.utf8;
+    sjis += t.sjis;
+    return *this;
+  }
+};
+Text ascii(const std::string& s) { return {s, s}; }
+
+// Text of `bytes` Shift-JIS bytes or a little less from the words, varied by i.
+Text words(int i, std::size_t bytes) {
+  Text t;
+  for (int k = 0;; ++k) {
+    const Word& w = kWords[(i * 7 + k * 13) % kWordCount];
+    if (t.sjis.size() + std::strlen(w.sjis) > bytes) return t;
+    t += Text{w.utf8, w.sjis};
+  }
 }
 
 // A capture line as a host lists it: number, date, time, user, subject.
-std::string message_line(int number, int i) {
+Text message_line(int number, int i) {
   char head[64];
   std::snprintf(head, sizeof head, "%4d 12/%02d %02d:%02d PCV%05d ", number, i % 28 + 1, i % 24,
                 i % 60, i % 99999);
-  return head + words(i, 30 + static_cast<std::size_t>(i % 40)) + "\r\n";
+  Text t = ascii(head);
+  t += words(i, 30 + static_cast<std::size_t>(i % 40));
+  t += ascii("\r\n");
+  return t;
 }
 
-// Text between the message lines: bodies, headers, prompts.
-std::string other_line(int i) {
-  if (i % 97 == 0) return "*** " + words(i, 20) + " ***\r\n";
-  if (i % 31 == 0) return "\r\n";
-  return (i % 3 == 0 ? "  " : "") + words(i, 60 + static_cast<std::size_t>(i % 30)) + "\r\n";
+// Text between the message lines: bodies, headers, prompts, each line no
+// wider than a terminal of 80 columns (a Shift-JIS byte is a column).
+Text other_line(int i) {
+  Text t;
+  if (i % 97 == 0) {
+    t = ascii("*** ");
+    t += words(i, 20);
+    t += ascii(" ***\r\n");
+    return t;
+  }
+  if (i % 31 == 0) return ascii("\r\n");
+  t = ascii(i % 3 == 0 ? "  " : "");
+  t += words(i, 50 + static_cast<std::size_t>(i % 28));
+  t += ascii("\r\n");
+  return t;
 }
 
-void write_captures(const std::string& dense, const std::string& sparse) {
-  std::ofstream d(dense, std::ios::binary);
-  for (int i = 0; i < 1500; ++i) d << message_line(i % 9999 + 1, i);
+struct Files {
+  std::string sjis, utf8;
+};
 
-  std::ofstream s(sparse, std::ios::binary);
+void write_both(const Files& f, const std::vector<Text>& lines) {
+  std::ofstream s(f.sjis, std::ios::binary), u(f.utf8, std::ios::binary);
+  for (const Text& t : lines) {
+    s << t.sjis;
+    u << t.utf8;
+  }
+}
+
+void write_captures(const Files& dense, const Files& sparse) {
+  std::vector<Text> lines;
+  for (int i = 0; i < 1500; ++i) lines.push_back(message_line(i % 9999 + 1, i));
+  write_both(dense, lines);
+  // 50 MB in Shift-JIS; more in UTF-8, where a kanji takes three bytes.
+  std::ofstream s(sparse.sjis, std::ios::binary), u(sparse.utf8, std::ios::binary);
   const std::size_t target = 50u << 20;
   std::size_t written = 0;
   int messages = 0;
   for (int i = 0; written < target; ++i) {
-    std::string line = i % 500 == 0 ? message_line(++messages % 9999 + 1, i) : other_line(i);
-    s << line;
-    written += line.size();
+    // Up to 1400 message lines, short of the capacity and its question.
+    const Text t =
+        i % 500 == 0 && messages < 1400 ? message_line(++messages % 9999 + 1, i) : other_line(i);
+    s << t.sjis;
+    u << t.utf8;
+    written += t.sjis.size();
   }
 }
 
@@ -119,11 +196,15 @@ double megabytes(const std::string& path) {
   return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
 }
 
-void report_load(const char* label, const std::string& path, int runs) {
-  int lines = 0;
-  const double ms = best_ms(runs, [&] { lines = load(path); });
-  std::printf("  %-30s %6.2f MB %5d lines %8.2f ms %8.1f MB/s\n", label, megabytes(path), lines, ms,
-              megabytes(path) / ms * 1e3);
+// Loading both forms of a capture: milliseconds each and their ratio.
+void report_load(const char* label, const Files& f, int runs) {
+  int lines = 0, utf8_lines = 0;
+  const double sjis = best_ms(runs, [&] { lines = load(f.sjis); });
+  const double utf8 = best_ms(runs, [&] { utf8_lines = load(f.utf8); });
+  std::printf(
+      "  %-24s Shift-JIS %6.2f MB %5d lines %8.2f ms | UTF-8 %6.2f MB %5d lines %8.2f ms | "
+      "UTF-8 / Shift-JIS %.2f\n",
+      label, megabytes(f.sjis), lines, sjis, megabytes(f.utf8), utf8_lines, utf8, utf8 / sjis);
 }
 
 // Reads the terminal until it has been quiet for quiet_ms; the time of the
@@ -140,14 +221,18 @@ double first_burst(int fd, Clock::time_point start, int quiet_ms) {
   return last;
 }
 
-// selkora on `input` in a pseudo-terminal: milliseconds to its first frame.
-double first_frame(const std::string& selkora, const std::string& input,
-                   const std::string& output) {
+struct Frame {
+  double ms = -1;    // to the first frame
+  long peak_kb = 0;  // the program's peak resident memory
+};
+
+// selkora on `input` in a pseudo-terminal of 80 x 25.
+Frame first_frame(const std::string& selkora, const std::string& input, const std::string& output) {
   winsize ws{25, 80, 0, 0};
   int master;
   const auto start = Clock::now();
   const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) return -1;
+  if (pid < 0) return {};
   if (pid == 0) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -156,17 +241,25 @@ double first_frame(const std::string& selkora, const std::string& input,
     execl(selkora.c_str(), selkora.c_str(), input.c_str(), output.c_str(), nullptr);
     _exit(127);
   }
-  const double ms = first_burst(master, start, 100);
+  Frame f;
+  f.ms = first_burst(master, start, 100);
   // Ctrl-C ends it without an output file; drain the terminal meanwhile.
   if (write(master, "\x03", 1) != 1) kill(pid, SIGTERM);
   int status;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  rusage ru{};
+  for (;;) {
+    const pid_t w = wait4(pid, &status, WNOHANG, &ru);
+    if (w == pid || w < 0) break;
     pollfd p{master, POLLIN, 0};
     char buf[4096];
-    if (poll(&p, 1, 1) > 0 && read(master, buf, sizeof buf) <= 0) waitpid(pid, &status, 0);
+    if (poll(&p, 1, 1) > 0 && read(master, buf, sizeof buf) <= 0) {
+      wait4(pid, &status, 0, &ru);
+      break;
+    }
   }
   close(master);
-  return ms;
+  f.peak_kb = ru.ru_maxrss;
+  return f;
 }
 
 // grep -c counting the message lines, its output to a file (to /dev/null
@@ -195,15 +288,19 @@ double median(std::vector<double> v) {
 void report_first_frame(const std::string& selkora, const char* label, const std::string& input,
                         const std::string& dir, int rounds) {
   std::vector<double> ratios, frames, greps;
+  long peak = 0;
   for (int r = 0; r < rounds; ++r) {
-    const double frame = first_frame(selkora, input, dir + "/TMP.DAT");
+    const Frame frame = first_frame(selkora, input, dir + "/TMP.DAT");
     const double grep = grep_count(input, dir + "/grep.out");
-    frames.push_back(frame);
+    frames.push_back(frame.ms);
     greps.push_back(grep);
-    ratios.push_back(frame / grep);
+    ratios.push_back(frame.ms / grep);
+    peak = std::max(peak, frame.peak_kb);
   }
-  std::printf("  %-30s first frame %7.2f ms   grep -c %7.2f ms   median ratio %.2f (%d rounds)\n",
-              label, median(frames), median(greps), median(ratios), rounds);
+  std::printf(
+      "  %-24s first frame %7.2f ms   grep -c %7.2f ms   median ratio %.2f (%d rounds)   peak "
+      "%ld kB\n",
+      label, median(frames), median(greps), median(ratios), rounds, peak);
 }
 
 std::string beside_me(const char* name) {
@@ -218,17 +315,22 @@ std::string beside_me(const char* name) {
 int main(int argc, char** argv) {
   const std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
-  const std::string dense = dir + "/selkora-bench-1500.log";
-  const std::string sparse = dir + "/selkora-bench-50mb.log";
+  const Files dense{dir + "/selkora-bench-1500.log", dir + "/selkora-bench-1500-utf8.log"};
+  const Files sparse{dir + "/selkora-bench-50mb.log", dir + "/selkora-bench-50mb-utf8.log"};
   write_captures(dense, sparse);
   std::printf("loading in this process (best of several):\n");
   report_load("1500 message lines", dense, 50);
   report_load("50 MB, one line in 500", sparse, 7);
-  std::printf("the program in a pseudo-terminal beside grep:\n");
-  report_first_frame(selkora, "50 MB, one line in 500", sparse, dir, 9);
+  std::printf("the program in a pseudo-terminal, paired with grep -c on the same file:\n");
+  report_first_frame(selkora, "50 MB Shift-JIS", sparse.sjis, dir, 9);
+  report_first_frame(selkora, "50 MB UTF-8", sparse.utf8, dir, 5);
+  report_first_frame(selkora, "1500 lines Shift-JIS", dense.sjis, dir, 5);
+  report_first_frame(selkora, "1500 lines UTF-8", dense.utf8, dir, 5);
   if (std::getenv("KEEP") != nullptr) return 0;
-  std::filesystem::remove(dense);
-  std::filesystem::remove(sparse);
+  for (const Files& f : {dense, sparse}) {
+    std::filesystem::remove(f.sjis);
+    std::filesystem::remove(f.utf8);
+  }
   std::filesystem::remove(dir + "/grep.out");
   return 0;
 }

@@ -103,10 +103,12 @@ std::string utf8_from(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte chooses the capacity, the range list, the width of the
   // list window and how much one read of the input hands out; bit 0 of the
-  // second makes the rest UTF-8.
+  // second makes the rest UTF-8, bits 1 and 2 choose the loader's block.
   if (size < 2) return 0;
   const std::uint8_t choice = data[0];
   const bool make_utf8 = (data[1] & 1) != 0;
+  constexpr std::size_t kBlocks[] = {1024, 4096, 1024, 1 << 18};
+  selkora::set_load_block(kBlocks[(data[1] >> 1) & 3]);
   const std::string_view raw(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string bytes = make_utf8 ? utf8_from(raw) : std::string(raw);
   const std::int16_t capacity = (choice & 1) != 0 ? selkora::kSmallLines : selkora::kMaxLines;

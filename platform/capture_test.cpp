@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ std::string utf8(char32_t cp) {
     s += static_cast<char>(0x80 | (cp & 0x3F));
   }
   return s;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
 }
 
 // UTF-8 by its definition: the shortest form of a scalar value.
@@ -124,6 +131,51 @@ TEST(Utf8Check, AgreesWithTheDefinitionOnEverySequenceOfUpToThreeBytes) {
     }
 }
 
+TEST(Utf8Check, LongTextsWithAFaultAnywhere) {
+  // Long enough for the 32-byte bulk check, with faults at every offset and
+  // across every block boundary of a feed.
+  const std::string text = repeat("1234 漢字かなｱ¥😀 text ─\r\n", 12);
+  ASSERT_TRUE(is_utf8(text));
+  const std::vector<std::string> faults = {
+      "\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xF8", "\xE6\xBC", "\xFF",         "\xC3",         "\xF0\x9F\x98"};
+  for (const std::string& fault : faults) {
+    for (std::size_t at = 0; at <= text.size(); at += 7) {
+      const std::string bad = text.substr(0, at) + fault + text.substr(at);
+      ASSERT_EQ(is_utf8(bad), reference_valid(bad))
+          << ::testing::PrintToString(fault) << " at " << at;
+      for (std::size_t cut : {at, at + 1, std::size_t{64}, std::size_t{100}}) {
+        if (cut > bad.size()) continue;
+        Utf8Check blocks;
+        blocks.feed(bad.data(), cut);
+        blocks.feed(bad.data() + cut, bad.size() - cut);
+        ASSERT_EQ(blocks.is_utf8(), reference_valid(bad))
+            << ::testing::PrintToString(fault) << " at " << at << ", fed cut at " << cut;
+      }
+    }
+  }
+  // A long text of ASCII alone is no UTF-8; one byte above makes it so.
+  EXPECT_FALSE(is_utf8(std::string(1000, 'a')));
+  EXPECT_TRUE(is_utf8(std::string(1000, 'a') + "é" + std::string(100, 'b')));
+}
+
+TEST(Utf8Check, RandomTextsAgreeWithTheDefinition) {
+  const std::vector<std::string> pieces = {"a",    " ",        "\r\n", "é",    "漢",
+                                           "ｱ",    "😀",        "\x80", "\xE6", "\xBC",
+                                           "\xF0", "\xED\xA0", "\xC2", "\xBF"};
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string s;
+    const int length = static_cast<int>(next() % 200);
+    // Mostly valid text, a fault now and then.
+    for (int k = 0; k < length; ++k) s += pieces[next() % (next() % 8 == 0 ? pieces.size() : 7)];
+    const bool want = reference_valid(s) &&
+                      std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; });
+    ASSERT_EQ(is_utf8(s), want) << ::testing::PrintToString(s);
+  }
+}
+
 // What iconv -f UTF-8 -t CP932 makes of one character; "" when it fails.
 std::string iconv_cp932(const std::string& utf8_char) {
   static iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -141,7 +193,12 @@ TEST(Utf8ToShiftJis, ConvertsEveryCharacterAsIconvDoes) {
   for (char32_t cp = 0; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     const std::string want = iconv_cp932(utf8(cp));
-    ASSERT_EQ(to_shift_jis(utf8(cp)), want.empty() ? geta : want) << "U+" << std::hex << static_cast<unsigned>(cp);
+    const std::string got = to_shift_jis(utf8(cp));
+    ASSERT_EQ(got, want.empty() ? geta : want) << "U+" << std::hex << static_cast<unsigned>(cp);
+    // The loader's bound on a line's bytes holds.
+    const std::string in = "ab" + utf8(cp) + "c";
+    ASSERT_GE(Utf8ToShiftJis::most(in.data(), in.size()), got.size() + 3)
+        << "U+" << std::hex << static_cast<unsigned>(cp);
   }
 }
 
@@ -203,7 +260,14 @@ TEST(Utf8ToShiftJis, TakeStopsAtTheRoomAndCutsTheLastCharacter) {
     EXPECT_EQ(counted.produced, step.produced);
     EXPECT_EQ(counted.cut, step.cut);
   }
-  for (const std::string& s : {"abc"s, "アｱ¥‾😀漢字"s, "\t\0x"s, ""s})
+  // Exact without the characters of one Shift-JIS byte, at every length.
+  std::string grown;
+  for (int i = 0; i < 120; ++i) {
+    EXPECT_EQ(Utf8ToShiftJis::most(grown.data(), grown.size()), to_shift_jis(grown).size())
+        << ::testing::PrintToString(grown);
+    grown += i % 3 == 0 ? "漢" : i % 5 == 0 ? "😀" : i % 7 == 0 ? "é" : "a";
+  }
+  for (const std::string& s : {"abc"s, "アｱ¥‾😀漢字"s, "\t\0x"s, ""s, repeat("ｱ漢a¥‾─😀", 9)})
     EXPECT_GE(Utf8ToShiftJis::most(s.data(), s.size()), to_shift_jis(s).size()) << s;
 }
 

@@ -227,8 +227,9 @@ class Utf8ToShiftJis {
   // At least as many Shift-JIS bytes as valid UTF-8 in[0 .. n) makes.
   static std::size_t most(const char* in, std::size_t n);
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,18 +1,20 @@
 // Loading the input file into the message list.
 //
-// The file is scanned in blocks: memchr finds the line starts, and the
-// message-line rule is tested only where a piece begins, that is at the
-// start of a line and every 80 bytes further into a longer line, exactly
+// The file is scanned in blocks: the newlines of a block are found at once,
+// and the message-line rule is tested only where a piece begins, that is at
+// the start of a line and every 80 bytes further into a longer line, exactly
 // where reading with fgets(buf, 81) would cut it. Only the pieces that are
 // message lines are copied.
 //
 // A UTF-8 capture is read as the Shift-JIS text iconv would make of it, so
 // its pieces are cut by Shift-JIS bytes; the characters of each stored
 // piece are kept as they stand in the file for the echo. Which encoding a
-// file has is known only at its end, so once a byte of 0x80 or above comes
-// in text that is still UTF-8, a UTF-8 reading starts from where the
-// Shift-JIS one stands (the text before was ASCII, the same in both) and
-// the two go on side by side until the file shows which it is.
+// file has is known only at its end. A file that fits in one block is
+// checked whole before its first line is judged and read once. In a longer
+// one, once a byte of 0x80 or above comes in text that is still UTF-8, a
+// UTF-8 reading starts from where the Shift-JIS one stands (the text before
+// was ASCII, the same in both) and the two go on side by side until the
+// file shows which it is.
 #include "src/loader.hpp"
 
 #include <algorithm>
@@ -36,8 +38,10 @@ namespace {
 
 constexpr int kNumberField = 5;
 constexpr int kPiece = kInputPiece - 1;
-// One read of the file.
-constexpr std::size_t kBlock = std::size_t{1} << 16;
+// One read of the file: a capture of 1500 lines fits whole.
+constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kSmallestBlock = 1024;
+std::size_t block_size = kBlock;
 // Text enough for one whole piece whatever the encoding, so a line that
 // comes in parts is judged a piece at a time.
 constexpr std::size_t kWindow = 256;
@@ -58,8 +62,8 @@ long read_number(const char* s) {
 struct Sink {
   char** slots;
   std::int16_t* numbers;
-  std::vector<std::string>* originals = nullptr;  // a UTF-8 reading's
-  int count = 0;                                  // reaches lmax + 1 when the spare slot is used
+  OriginalLines* originals = nullptr;  // a UTF-8 reading's
+  int count = 0;                       // reaches lmax + 1 when the spare slot is used
 
   bool full() const { return count > lmax; }
 
@@ -78,7 +82,7 @@ struct Sink {
     numbers[count] = number;
     if (originals != nullptr) {
       // Only U+0000 makes a NUL byte.
-      (*originals)[static_cast<std::size_t>(count)] = original.substr(0, original.find('\0'));
+      originals->set(count, nul != nullptr ? original.substr(0, original.find('\0')) : original);
     }
     ++count;
   }
@@ -98,7 +102,6 @@ struct AsRead {
     if (out != nullptr) std::memcpy(out, in, k);
     return {k, static_cast<int>(k), -1};
   }
-  // No more piece bytes than this come of in[0 .. n).
   std::size_t most(const char*, std::size_t n) const { return n; }
 };
 
@@ -112,9 +115,12 @@ struct FromUtf8 {
   Step take(const char* in, std::size_t n, char* out, int room) const {
     return converter->take(in, n, out, room);
   }
-  // A sequence that is not UTF-8 makes 〓 of as little as one byte.
+  // At least as many Shift-JIS bytes as in[0 .. n) makes.
   std::size_t most(const char* in, std::size_t n) const {
-    return checked ? platform::Utf8ToShiftJis::most(in, n) : 2 * n;
+    // Checked UTF-8 makes no more bytes than it has; a sequence that is not
+    // UTF-8 makes 〓 of as little as one byte.
+    if (!checked) return 2 * n;
+    return n < kPiece ? n : platform::Utf8ToShiftJis::most(in, n);
   }
 };
 
@@ -122,6 +128,23 @@ struct FromUtf8 {
 platform::Utf8ToShiftJis& converter() {
   static platform::Utf8ToShiftJis c;
   return c;
+}
+
+// Whether a number as atol reads it may begin at p (n bytes there): white
+// space, a sign, then a digit, all within the number field.
+inline bool number_begins(const char* p, std::size_t n) {
+  const std::size_t field = std::min(n, static_cast<std::size_t>(kNumberField - 1));
+  std::size_t k = 0;
+  while (k < field && is_ascii_space(static_cast<unsigned char>(p[k]))) ++k;
+  if (k < field && (p[k] == '+' || p[k] == '-')) ++k;
+  return k < field && p[k] >= '0' && p[k] <= '9';
+}
+
+// Whether p[0 .. n) is all ASCII.
+bool ascii(const char* p, int n) {
+  unsigned char any = 0;
+  for (int i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return any < 0x80;
 }
 
 // Cuts the lines of one reading into pieces and stores the message lines.
@@ -202,12 +225,23 @@ class Cutter {
       const int lead_in = carry_ >= 0 ? 1 : 0;  // the trail byte the last piece cut off
       if (lead_in != 0) piece[0] = static_cast<char>(carry_);
       const int room = kPiece - lead_in;
-      const typename Code::Step head = code_.take(q, left, piece + lead_in, kNumberField - lead_in);
       std::int16_t number = 0;
-      // A piece of fewer than five bytes has no fifth byte: it and the line are done.
-      if (lead_in + head.produced < kNumberField) break;
-      const bool message = is_message_line(piece, kNumberField, &number);
-      if (!message && left < kWindow && code_.most(q, left) < static_cast<std::size_t>(room)) break;
+      bool message = false;
+      // A piece that begins with the second byte of a character, or whose
+      // number field holds no digit before its first other character, is
+      // none: only ASCII makes white space, signs and digits.
+      if (lead_in == 0 && number_begins(q, left)) {
+        if (left >= kNumberField && ascii(q, kNumberField)) {
+          message = q[kNumberField - 1] == ' ' && is_message_line(q, kNumberField, &number);
+        } else {
+          const typename Code::Step head = code_.take(q, left, piece, kNumberField);
+          message = head.produced == kNumberField && is_message_line(piece, kNumberField, &number);
+        }
+      }
+      // Without a piece of five bytes or more after this one, the line is done.
+      if (!message && left < kWindow &&
+          lead_in + code_.most(q, left) < static_cast<std::size_t>(kPiece + kNumberField))
+        break;
       const typename Code::Step step =
           code_.take(q, left, message ? piece + lead_in : nullptr, room);
       const int length = lead_in + step.produced;
@@ -226,6 +260,12 @@ class Cutter {
   template <class Other>
   friend class Cutter;
 
+ public:
+  // At a line's start, holding nothing: the next feed begins a line.
+  bool idle() const { return tail_.empty() && carry_ < 0 && !byte_order_mark_; }
+  const Code& code() const { return code_; }
+
+ private:
   Code code_;
   Sink* sink_;
   int carry_ = -1;
@@ -233,30 +273,33 @@ class Cutter {
   bool byte_order_mark_;
 };
 
-// The reading of the file as UTF-8, with slots of its own until the file
-// turns out to be UTF-8.
+// The reading of the file as UTF-8: straight into the list when the file is
+// known to be UTF-8 from the start, else beside the Shift-JIS reading with
+// slots of its own until the file turns out to be UTF-8.
 struct Utf8Reading {
+  // Into the list.
   Utf8Reading(bool checked, bool byte_order_mark)
-      : block(new char[(static_cast<std::size_t>(lmax) + 1) * kSlotSize]()),
-        slots(static_cast<std::size_t>(lmax) + 1),
-        numbers(static_cast<std::size_t>(lmax) + 1),
-        originals(static_cast<std::size_t>(lmax) + 1),
-        sink{slots.data(), numbers.data(), &originals},
+      : sink{linebuf, linenumber, &original_lines},
         cutter(FromUtf8{&converter(), checked}, sink, byte_order_mark) {
-    for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = block.get() + k * kSlotSize;
+    original_lines.reset(lmax + 1);
   }
   // Goes on from the Shift-JIS reading of an ASCII text so far.
   Utf8Reading(const Sink& sjis, const Cutter<AsRead>& where, bool byte_order_mark)
-      : Utf8Reading(true, false) {
+      : block(new char[(static_cast<std::size_t>(lmax) + 1) * kSlotSize]()),
+        slots(static_cast<std::size_t>(lmax) + 1),
+        numbers(static_cast<std::size_t>(lmax) + 1),
+        sink{slots.data(), numbers.data(), &originals},
+        cutter(where, FromUtf8{&converter(), true}, sink, byte_order_mark) {
+    for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = block.get() + k * kSlotSize;
+    originals.reset(lmax + 1);
     for (int k = 0; k < sjis.count; ++k) {
       std::memcpy(slots[static_cast<std::size_t>(k)], sjis.slots[k], kSlotSize);
       numbers[static_cast<std::size_t>(k)] = sjis.numbers[k];
-      std::string text = sjis.slots[k];
-      if (!text.empty() && text.back() == '\n') text.pop_back();
-      originals[static_cast<std::size_t>(k)] = text;
+      std::string_view text = sjis.slots[k];
+      if (text.ends_with('\n')) text.remove_suffix(1);
+      originals.set(k, text);
     }
     sink.count = sjis.count;
-    cutter = Cutter<FromUtf8>(where, FromUtf8{&converter(), true}, sink, byte_order_mark);
   }
   Utf8Reading(const Utf8Reading&) = delete;
   Utf8Reading& operator=(const Utf8Reading&) = delete;
@@ -264,6 +307,7 @@ struct Utf8Reading {
   // Makes this reading the list: every slot, so none keeps what the
   // Shift-JIS reading put there.
   void keep() {
+    if (!block) return;
     for (int k = 0; k <= lmax; ++k) {
       std::memcpy(linebuf[k], slots[static_cast<std::size_t>(k)], kSlotSize);
       linenumber[k] = numbers[static_cast<std::size_t>(k)];
@@ -271,10 +315,10 @@ struct Utf8Reading {
     original_lines = std::move(originals);
   }
 
-  std::unique_ptr<char[]> block;
+  std::unique_ptr<char[]> block;  // the slots of a reading beside the Shift-JIS one
   std::vector<char*> slots;
   std::vector<std::int16_t> numbers;
-  std::vector<std::string> originals;
+  OriginalLines originals;
   Sink sink;
   Cutter<FromUtf8> cutter;
 };
@@ -366,15 +410,16 @@ std::size_t part_end(const char* p, std::size_t n) {
   return n;
 }
 
-// Blanks, in a line as a UTF-8 capture holds it, the character whose
-// Shift-JIS form begins at byte `at`: two blanks, as in the slot.
-void blank_original(std::string& text, int at) {
+// Blanks, in the line of a slot as a UTF-8 capture holds it, the character
+// whose Shift-JIS form begins at byte `at`: two blanks, as in the slot.
+void blank_original(int slot, int at) {
+  const std::string_view text = original_lines.line(slot);
   int sjis = 0;
   for (std::size_t i = 0; i < text.size();) {
     const platform::Utf8ToShiftJis::Step one =
         converter().take(text.data() + i, text.size() - i, nullptr, 1);
     if (sjis == at) {
-      text.replace(i, one.consumed, "  ");
+      original_lines.blank(slot, i, one.consumed);
       return;
     }
     sjis += one.cut >= 0 ? 2 : 1;
@@ -412,6 +457,12 @@ void finish(int count, bool failed, const char* fn_r) {
 
 }  // namespace
 
+std::size_t set_load_block(std::size_t bytes) {
+  const std::size_t previous = block_size;
+  block_size = std::max(bytes, kSmallestBlock);
+  return previous;
+}
+
 bool is_message_line(const char* piece, int length, std::int16_t* number) {
   // A piece shorter than the field has no fifth byte of its own; the bytes
   // behind it in the buffer belong to an earlier read.
@@ -447,25 +498,49 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
   bool started = false;                           // a line has gone to the readings
   auto wants_lines = [&] { return (sjis && !sink.full()) || (utf8 && !utf8->sink.full()); };
   auto feed = [&](char* p, std::size_t n, bool ends, bool newline) {
+    started = true;
+    // Most lines hold no message line: no number at their start, and no
+    // room for a second piece of five bytes (a Shift-JIS reading has no more
+    // bytes than the line). Told here once for both readings.
+    constexpr std::size_t kTwoPieces = kPiece + kNumberField;
+    if (ends && !number_begins(p, n) && (!sjis || sjis->idle()) && (!utf8 || utf8->cutter.idle())) {
+      const bool sjis_done = !sjis || n < kTwoPieces;
+      const bool utf8_done = !utf8 || (n < kWindow && utf8->cutter.code().most(p, n) < kTwoPieces);
+      if (sjis_done && utf8_done) return;
+    }
     if (sjis) sjis->feed(p, n, ends, newline);
     if (utf8) utf8->cutter.feed(p, n, ends, newline);
-    started = true;
   };
 
-  const std::unique_ptr<char[]> storage(new char[kBlock + kMarkPad]());
+  // Not cleared: a small file's block takes the memory of its size alone.
+  const std::size_t size = block_size;
+  const std::unique_ptr<char[]> storage(new char[size + kMarkPad]);
   char* const block = storage.get();
   ByteMarks marks;
   std::size_t have = 0;    // bytes in the block; the current line starts at 0
   std::size_t marked = 0;  // bytes of the block marked
   for (bool more = true; more && (checking || wants_lines());) {
-    const std::size_t got = fp_r.read(block + have, kBlock - have);
-    more = got > 0;
+    // A whole block, or the rest of the text: a file that fits in one is
+    // known to be UTF-8 or not before its first line is judged.
+    std::size_t got = 0;
+    while (more && have + got < size) {
+      const std::size_t n = fp_r.read(block + have + got, size - have - got);
+      more = n > 0;
+      got += n;
+    }
+    std::memset(block + have + got, 0, kMarkPad);
     if (checking) {
       // A block is checked before its lines go to the UTF-8 reading.
       check.feed(block + have, got);
       if (!check.valid()) {
         checking = false;
         utf8.reset();
+      } else if (!more && !started) {
+        checking = false;
+        if (check.is_utf8()) {
+          sjis.reset();
+          utf8 = std::make_unique<Utf8Reading>(true, true);
+        }
       } else if (!utf8 && check.multibyte()) {
         utf8 = std::make_unique<Utf8Reading>(sink, *sjis, !started);
       }
@@ -490,7 +565,7 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
       feed(block + pos, text_end - pos, true, false);
       break;
     }
-    if (have - pos > kBlock / 2) {
+    if (have - pos > size / 2) {
       // A line longer than half the block goes to the readings in parts.
       const std::size_t cut = pos + part_end(block + pos, have - pos);
       const std::size_t text_end = drop_cr(block, pos, cut, marks);
@@ -507,8 +582,8 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
   }
   const bool failed = fp_r.error();
   fp_r.close();
-  const bool as_utf8 =
-      encoding == Encoding::kUtf8 || (encoding == Encoding::kDetect && check.is_utf8());
+  const bool as_utf8 = encoding == Encoding::kUtf8 || (encoding == Encoding::kDetect && !sjis) ||
+                       (encoding == Encoding::kDetect && check.is_utf8());
   if (as_utf8 && !failed) {
     utf8->keep();
     platform::out_printf("UTF-8 のファイルとして読み込みます。\n"_sj);
@@ -570,8 +645,7 @@ void edge_guard(std::int16_t win_width) {
     if (k != last || !platform::iskanji(static_cast<unsigned char>(line[k]))) continue;
     line[k] = ' ';
     line[k + 1] = ' ';
-    if (!original_lines.empty())
-      blank_original(original_lines[static_cast<std::size_t>(slot_number(line))], k);
+    if (!original_lines.empty()) blank_original(slot_number(line), k);
   }
 }
 

@@ -3,6 +3,7 @@
 // double-byte edge guard of the list rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/console.hpp"
@@ -30,6 +31,9 @@ void load_file(const char* fn_r);
 // holds them in original_lines, and a notice says so.
 void load_from(platform::TextReader& fp_r, const char* fn_r,
                platform::Encoding encoding = platform::Encoding::kDetect);
+// Sets how much load_from reads at a time (256 KB, at least 1 KB; tests
+// make it small to put block edges everywhere) and returns the old size.
+std::size_t set_load_block(std::size_t bytes);
 // load_from as fgets would read: every piece taken with gets() and judged
 // on its own. Slower; the reference the block scan is tested against.
 void load_from_pieces(platform::TextReader& fp_r, const char* fn_r);

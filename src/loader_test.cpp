@@ -188,6 +188,34 @@ Outcome outcome(const Loader& loader, const std::string& bytes, std::size_t max_
   return o;
 }
 
+// How the loader reads: its block and what one read of the input hands out.
+struct Reads {
+  std::size_t block;  // 0: the loader's own
+  std::size_t max_read;
+};
+// Block edges everywhere, a pipe's small reads, and the loader as it runs.
+const std::vector<Reads> kReads = {{1024, 0},  {1024, 1}, {1024, 7}, {4096, 0},
+                                   {4096, 81}, {0, 0},    {0, 4093}};
+
+// Sets the loader's block while it lives.
+class LoadBlock {
+ public:
+  explicit LoadBlock(std::size_t bytes) : previous_(set_load_block(bytes)) {
+    if (bytes == 0) set_load_block(previous_);
+  }
+  ~LoadBlock() { set_load_block(previous_); }
+  LoadBlock(const LoadBlock&) = delete;
+  LoadBlock& operator=(const LoadBlock&) = delete;
+
+ private:
+  std::size_t previous_;
+};
+
+std::string describe(const Reads& r) {
+  return "block " + (r.block == 0 ? std::string("as it runs") : std::to_string(r.block)) +
+         ", reads of " + (r.max_read == 0 ? std::string("any size") : std::to_string(r.max_read));
+}
+
 // Names the first difference of two loadings.
 void expect_same(const Outcome& got, const Outcome& want, const std::string& what) {
   if (got == want) return;
@@ -208,10 +236,11 @@ void expect_same_as_pieces(const std::string& name, const std::string& bytes,
                            std::int16_t capacity = kSmallLines, const std::string& keys = "y") {
   const Outcome want = outcome(load_from_pieces, bytes, 0, capacity, keys);
   for (const Loader& loader : {Loader(load_shift_jis), Loader(load_detecting)})
-    for (std::size_t max_read : {0, 1, 3, 7, 81, 4093}) {
-      const Outcome got = outcome(loader, bytes, max_read, capacity, keys);
+    for (const Reads& reads : kReads) {
+      const LoadBlock block(reads.block);
+      const Outcome got = outcome(loader, bytes, reads.max_read, capacity, keys);
       if (got == want) continue;
-      expect_same(got, want, name + " read " + std::to_string(max_read) + " bytes at a time");
+      expect_same(got, want, name + ", " + describe(reads));
       return;
     }
 }
@@ -573,9 +602,10 @@ TEST(Loader, Utf8CaptureIsReadAsItsShiftJisForm) {
     const std::string text = c.utf8.starts_with(bom) ? c.utf8.substr(3) : c.utf8;
     const Journey want = run_capture(platform::to_shift_jis(text), dir);
     ASSERT_EQ(want.status, -1);
-    for (std::size_t max_read : {0, 1, 7, 4093}) {
-      SCOPED_TRACE(max_read);
-      const Journey got = run_capture(c.utf8, dir, max_read);
+    for (const Reads& reads : kReads) {
+      SCOPED_TRACE(describe(reads));
+      const LoadBlock block(reads.block);
+      const Journey got = run_capture(c.utf8, dir, reads.max_read);
       ASSERT_EQ(got.status, -1);
       EXPECT_EQ(got.out, with_utf8_notice(want.out));
       expect_same(got.loaded,

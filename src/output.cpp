@@ -98,7 +98,7 @@ int picklist(platform::TextWriter& fp_w, const char* fn_w) {
     if (original_lines.empty())
       platform::out_puts(linebuf[i]);
     else
-      platform::out_puts_utf8(original_lines[static_cast<std::size_t>(slot_number(linebuf[i]))]);
+      platform::out_puts_utf8(original_lines.line(slot_number(linebuf[i])));
   }
   sort_and_denormalise(pickednum, count);
   open_output(fp_w, fn_w);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selkora {
@@ -21,11 +22,31 @@ extern char* linebuf[kMaxLines + 1];            // slot of each line
 extern std::int16_t linenumber[kMaxLines + 1];  // message number of each line
 extern std::int16_t linestatus[kMaxLines];      // 1 marked, 0 not
 
-// By slot number, for a capture read as UTF-8 (else empty): each message
-// line as the capture holds it, for the echo. A line's characters are those
-// whose first Shift-JIS byte is in the slot; no newline. (A message line
-// begins with white space, a sign or a digit, never inside a character.)
-extern std::vector<std::string> original_lines;
+// The message lines of a capture read as UTF-8 as the capture holds them,
+// for the echo, by slot number; empty for a Shift-JIS capture. A line's
+// characters are those whose first Shift-JIS byte is in the slot; no
+// newline. (A message line begins with white space, a sign or a digit,
+// never inside a character.) The lines share one block of text.
+class OriginalLines {
+ public:
+  bool empty() const { return spans_.empty(); }
+  void clear();
+  // Makes room for `slots` lines, all empty.
+  void reset(int slots);
+  // Sets the line of a slot; each slot is set once.
+  void set(int slot, std::string_view text);
+  std::string_view line(int slot) const;
+  // Puts two blanks for the n >= 2 bytes at `at` of a slot's line.
+  void blank(int slot, std::size_t at, std::size_t n);
+
+ private:
+  struct Span {
+    std::size_t start, length;
+  };
+  std::string bytes_;
+  std::vector<Span> spans_;
+};
+extern OriginalLines original_lines;
 
 // Number of bytes before the first NUL.
 std::int16_t hstrlen(const char* src);
