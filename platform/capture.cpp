@@ -387,9 +387,20 @@ Utf8ToShiftJis::Step convert(const unsigned char* p, std::size_t n, char* out, i
   while (made < room && i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      if constexpr (kWrite) out[made] = static_cast<char>(b);
-      ++made;
-      ++i;
+      // ASCII eight bytes at a time while they last.
+      while (made + 8 <= room && i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080u) != 0) break;
+        if constexpr (kWrite) std::memcpy(out + made, &word, 8);
+        made += 8;
+        i += 8;
+      }
+      if (i < n && p[i] < 0x80 && made < room) {
+        if constexpr (kWrite) out[made] = static_cast<char>(p[i]);
+        ++made;
+        ++i;
+      }
       continue;
     }
     std::uint16_t code;

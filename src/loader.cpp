@@ -38,8 +38,9 @@ namespace {
 
 constexpr int kNumberField = 5;
 constexpr int kPiece = kInputPiece - 1;
-// One read of the file: a capture of 1500 lines fits whole.
+// The block: a capture of 1500 lines fits whole in the first read.
 constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kSteadyBlock = std::size_t{1} << 16;
 constexpr std::size_t kSmallestBlock = 1024;
 std::size_t block_size = kBlock;
 // Text enough for one whole piece whatever the encoding, so a line that
@@ -323,30 +324,59 @@ struct Utf8Reading {
   Cutter<FromUtf8> cutter;
 };
 
+// SWAR: the machine the program is built for may have no popcount.
+inline int bit_count(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
 // The newlines and CR bytes of a block as bits, 64 bytes to a word, so a
 // line's end and the CR bytes inside it are found without a search per line.
+// Weighed, it also bounds the Shift-JIS length of the block's UTF-8 text: an
+// ASCII byte makes one byte, a character of two bytes or more at most two,
+// so a line's bound is a difference of two running sums.
 class ByteMarks {
  public:
   // Marks block[0 .. size), where block[0 .. from) is marked already; the
   // block has kMarkPad readable bytes past its end.
-  void mark(const char* block, std::size_t from, std::size_t size) {
+  void mark(const char* block, std::size_t from, std::size_t size, bool weigh) {
+    if (weigh && !weigh_) from = 0;
+    weigh_ = weigh;
     size_ = size;
     const std::size_t words = (size + 63) / 64;
     if (newline_.size() < words) {
       newline_.resize(words);
       cr_.resize(words);
     }
+    if (weigh && ascii_.size() < words) {
+      ascii_.resize(words);
+      lead_.resize(words);
+      sums_.resize(words + 1);
+    }
     for (std::size_t w = from / 64; w < words; ++w) mark_word(block + w * 64, w);
     if (size % 64 != 0) {
       const std::uint64_t inside = (std::uint64_t{1} << (size % 64)) - 1;
       newline_[words - 1] &= inside;
       cr_[words - 1] &= inside;
+      if (weigh) {
+        ascii_[words - 1] &= inside;
+        lead_[words - 1] &= inside;
+      }
     }
+    if (!weigh) return;
+    for (std::size_t w = from / 64; w < words; ++w)
+      sums_[w + 1] =
+          sums_[w] + static_cast<std::uint32_t>(bit_count(ascii_[w]) + 2 * bit_count(lead_[w]));
   }
   // The offset of the first newline at or after `from`, or the size.
   std::size_t newline_from(std::size_t from) const { return first(newline_, from); }
   // The offset of the first CR at or after `from`, or the size.
   std::size_t cr_from(std::size_t from) const { return first(cr_, from); }
+  // Marked with weights: at least as many Shift-JIS bytes as UTF-8
+  // block[a .. b) makes.
+  std::size_t most(std::size_t a, std::size_t b) const { return sum_to(b) - sum_to(a); }
 
  private:
   std::size_t first(const std::vector<std::uint64_t>& bits, std::size_t from) const {
@@ -361,45 +391,75 @@ class ByteMarks {
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(m));
   }
 
+  std::size_t sum_to(std::size_t x) const {
+    const std::size_t w = x / 64;
+    if (x % 64 == 0) return sums_[w];
+    const std::uint64_t below = (std::uint64_t{1} << (x % 64)) - 1;
+    return sums_[w] +
+           static_cast<std::size_t>(bit_count(ascii_[w] & below) + 2 * bit_count(lead_[w] & below));
+  }
+
   void mark_word(const char* p, std::size_t w) {
 #if defined(__SSE2__)
-    const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     const auto* v = reinterpret_cast<const __m128i*>(p);
     const __m128i v0 = _mm_loadu_si128(v), v1 = _mm_loadu_si128(v + 1);
     const __m128i v2 = _mm_loadu_si128(v + 2), v3 = _mm_loadu_si128(v + 3);
-    auto bits = [](__m128i a, __m128i b, __m128i c, __m128i d, __m128i byte) {
+    // The bytes of the word that pass `test`, as bits.
+    auto bits = [&](auto test) {
       auto m = [&](__m128i x) {
-        return static_cast<std::uint64_t>(
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, byte))));
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(test(x))));
       };
-      return m(a) | m(b) << 16 | m(c) << 32 | m(d) << 48;
+      return m(v0) | m(v1) << 16 | m(v2) << 32 | m(v3) << 48;
     };
-    const std::uint64_t n = bits(v0, v1, v2, v3, nl), c = bits(v0, v1, v2, v3, cr);
-#else
-    std::uint64_t n = 0, c = 0;
-    for (int k = 0; k < 64; ++k) {
-      n |= static_cast<std::uint64_t>(p[k] == '\n') << k;
-      c |= static_cast<std::uint64_t>(p[k] == '\r') << k;
+    newline_[w] = bits([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')); });
+    cr_[w] = bits([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')); });
+    if (weigh_) {
+      const std::uint64_t high = bits([](__m128i x) { return x; });
+      ascii_[w] = ~high;
+      // 0xC0 and above: above -65 as signed, and high.
+      lead_[w] = high & bits([](__m128i x) { return _mm_cmpgt_epi8(x, _mm_set1_epi8(-65)); });
     }
-#endif
+#else
+    std::uint64_t n = 0, c = 0, a = 0, l = 0;
+    for (int k = 0; k < 64; ++k) {
+      const auto b = static_cast<unsigned char>(p[k]);
+      n |= static_cast<std::uint64_t>(b == '\n') << k;
+      c |= static_cast<std::uint64_t>(b == '\r') << k;
+      a |= static_cast<std::uint64_t>(b < 0x80) << k;
+      l |= static_cast<std::uint64_t>(b >= 0xC0) << k;
+    }
     newline_[w] = n;
     cr_[w] = c;
+    if (weigh_) {
+      ascii_[w] = a;
+      lead_[w] = l;
+    }
+#endif
   }
 
   std::size_t size_ = 0;
-  std::vector<std::uint64_t> newline_, cr_;
+  bool weigh_ = false;
+  std::vector<std::uint64_t> newline_, cr_, ascii_, lead_;
+  std::vector<std::uint32_t> sums_;  // by word: the weights of the words before it
 };
 
-// Makes block[from .. stop) free of CR bytes in place and returns its new
-// end; `marks` tells where the CR bytes are.
-std::size_t drop_cr(char* block, std::size_t from, std::size_t stop, const ByteMarks& marks) {
+// A line made free of CR bytes: its new end, and whether its bytes stayed
+// where they were marked (no CR at all, or only that of a CR LF).
+struct Text {
+  std::size_t end;
+  bool in_place;
+};
+
+// Makes block[from .. stop) free of CR bytes in place; `marks` tells where
+// the CR bytes are.
+Text drop_cr(char* block, std::size_t from, std::size_t stop, const ByteMarks& marks) {
   const std::size_t cr = marks.cr_from(from);
-  if (cr >= stop) return stop;
-  if (cr == stop - 1) return cr;  // the CR of a CR LF
+  if (cr >= stop) return {stop, true};
+  if (cr == stop - 1) return {cr, true};  // the CR of a CR LF
   std::size_t w = cr;
   for (std::size_t r = cr; r < stop; ++r)
     if (block[r] != '\r') block[w++] = block[r];
-  return w;
+  return {w, false};
 }
 
 // Where a line that comes in parts may be cut: before its last byte that is
@@ -497,34 +557,49 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
   bool checking = encoding == Encoding::kDetect;  // the file may yet be UTF-8
   bool started = false;                           // a line has gone to the readings
   auto wants_lines = [&] { return (sjis && !sink.full()) || (utf8 && !utf8->sink.full()); };
-  auto feed = [&](char* p, std::size_t n, bool ends, bool newline) {
+  ByteMarks marks;
+  // Feeds block[at .. at + n) to the readings; `weighed`: the marks' weights
+  // hold for those bytes.
+  auto feed = [&](char* block, std::size_t at, std::size_t n, bool ends, bool newline,
+                  bool weighed) {
+    char* const p = block + at;
     started = true;
+    if (!utf8) {
+      sjis->feed(p, n, ends, newline);
+      return;
+    }
     // Most lines hold no message line: no number at their start, and no
     // room for a second piece of five bytes (a Shift-JIS reading has no more
     // bytes than the line). Told here once for both readings.
     constexpr std::size_t kTwoPieces = kPiece + kNumberField;
-    if (ends && !number_begins(p, n) && (!sjis || sjis->idle()) && (!utf8 || utf8->cutter.idle())) {
-      const bool sjis_done = !sjis || n < kTwoPieces;
-      const bool utf8_done = !utf8 || (n < kWindow && utf8->cutter.code().most(p, n) < kTwoPieces);
-      if (sjis_done && utf8_done) return;
+    if (ends && !number_begins(p, n) && (!sjis || sjis->idle()) && utf8->cutter.idle()) {
+      if (n < kTwoPieces) return;
+      // As read, the second piece is the line's bytes from 80 on.
+      if (sjis && (n >= kPiece + kTwoPieces || number_begins(p + kPiece, n - kPiece)))
+        sjis->feed(p, n, ends, newline);
+      if (n >= kWindow ||
+          (weighed ? marks.most(at, at + n) : utf8->cutter.code().most(p, n)) >= kTwoPieces)
+        utf8->cutter.feed(p, n, ends, newline);
+      return;
     }
     if (sjis) sjis->feed(p, n, ends, newline);
-    if (utf8) utf8->cutter.feed(p, n, ends, newline);
+    utf8->cutter.feed(p, n, ends, newline);
   };
 
   // Not cleared: a small file's block takes the memory of its size alone.
   const std::size_t size = block_size;
   const std::unique_ptr<char[]> storage(new char[size + kMarkPad]);
   char* const block = storage.get();
-  ByteMarks marks;
   std::size_t have = 0;    // bytes in the block; the current line starts at 0
   std::size_t marked = 0;  // bytes of the block marked
   for (bool more = true; more && (checking || wants_lines());) {
     // A whole block, or the rest of the text: a file that fits in one is
     // known to be UTF-8 or not before its first line is judged.
     std::size_t got = 0;
-    while (more && have + got < size) {
-      const std::size_t n = fp_r.read(block + have + got, size - have - got);
+    // Then 64 KB at a time, which the caches hold.
+    const std::size_t fill = started ? std::min(size, have + kSteadyBlock) : size;
+    while (more && have + got < fill) {
+      const std::size_t n = fp_r.read(block + have + got, fill - have - got);
       more = n > 0;
       got += n;
     }
@@ -549,27 +624,28 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
       have = marked = 0;  // only the check still reads
       continue;
     }
-    marks.mark(block, marked, have + got);
+    const bool weigh = utf8 && utf8->cutter.code().checked;
+    marks.mark(block, marked, have + got, weigh);
     have += got;
     std::size_t pos = 0;
     for (;;) {
       const std::size_t nl = marks.newline_from(pos);
       if (nl == have) break;
-      const std::size_t text_end = drop_cr(block, pos, nl, marks);
-      feed(block + pos, text_end - pos, true, true);
+      const Text text = drop_cr(block, pos, nl, marks);
+      feed(block, pos, text.end - pos, true, true, weigh && text.in_place);
       pos = nl + 1;
     }
     if (!more) {
       // The last line, without a newline (gets() gives none for CR bytes alone).
-      const std::size_t text_end = drop_cr(block, pos, have, marks);
-      feed(block + pos, text_end - pos, true, false);
+      const Text text = drop_cr(block, pos, have, marks);
+      feed(block, pos, text.end - pos, true, false, weigh && text.in_place);
       break;
     }
     if (have - pos > size / 2) {
       // A line longer than half the block goes to the readings in parts.
       const std::size_t cut = pos + part_end(block + pos, have - pos);
-      const std::size_t text_end = drop_cr(block, pos, cut, marks);
-      feed(block + pos, text_end - pos, false, false);
+      const Text text = drop_cr(block, pos, cut, marks);
+      feed(block, pos, text.end - pos, false, false, false);
       pos = cut;
     }
     if (pos > 0) {
