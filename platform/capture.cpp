@@ -364,6 +364,9 @@ struct Utf8ToShiftJis::Impl {
     return code != 0 ? code : look_up(cp);
   }
 
+  template <bool kWrite>
+  Step convert(const unsigned char* p, std::size_t n, char* out, int room);
+
   std::uint16_t look_up(char32_t cp) {
     std::uint16_t code = to_cp932.code_of(cp);
     if (code == 0) code = kGeta;
@@ -375,13 +378,11 @@ struct Utf8ToShiftJis::Impl {
 Utf8ToShiftJis::Utf8ToShiftJis() : impl_(std::make_unique<Impl>()) {}
 Utf8ToShiftJis::~Utf8ToShiftJis() = default;
 
-namespace {
-
-// Utf8ToShiftJis::take, with the bytes written or only counted.
+// take(), with the bytes written or only counted.
 template <bool kWrite>
-Utf8ToShiftJis::Step convert(const unsigned char* p, std::size_t n, char* out, int room,
-                             Utf8ToShiftJis::Impl& impl) {
-  std::uint16_t* const codes = impl.codes;
+Utf8ToShiftJis::Step Utf8ToShiftJis::Impl::convert(const unsigned char* p, std::size_t n, char* out,
+                                                   int room) {
+  std::uint16_t* const table = codes;
   std::size_t i = 0;
   int made = 0;
   while (made < room && i < n) {
@@ -409,12 +410,12 @@ Utf8ToShiftJis::Step convert(const unsigned char* p, std::size_t n, char* out, i
         (p[i + 2] & 0xC0) == 0x80) {
       const auto cp =
           static_cast<char32_t>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
-      code = codes[cp];
-      if (code == 0) code = impl.look_up(cp);
+      code = table[cp];
+      if (code == 0) code = look_up(cp);
       i += 3;
     } else {
       const Sequence s = sequence(p + i, n - i);
-      code = s.kind == Sequence::kValid ? impl.code_of(s.code_point) : kGeta;
+      code = s.kind == Sequence::kValid ? code_of(s.code_point) : kGeta;
       i += static_cast<std::size_t>(s.length);
     }
     if (code < 0x100) {
@@ -430,12 +431,10 @@ Utf8ToShiftJis::Step convert(const unsigned char* p, std::size_t n, char* out, i
   return {i, made, -1};
 }
 
-}  // namespace
-
 Utf8ToShiftJis::Step Utf8ToShiftJis::take(const char* text, std::size_t n, char* out, int room) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  return out != nullptr ? convert<true>(p, n, out, room, *impl_)
-                        : convert<false>(p, n, out, room, *impl_);
+  return out != nullptr ? impl_->convert<true>(p, n, out, room)
+                        : impl_->convert<false>(p, n, out, room);
 }
 
 #if defined(__x86_64__)

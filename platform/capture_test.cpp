@@ -92,7 +92,7 @@ TEST(Utf8Check, TellsUtf8FromShiftJisAndAscii) {
       {"an emoji", "   1 \xF0\x9F\x98\x80\n", true},
       {"ascii only", "1234 text\r\n", false},
       {"empty", "", false},
-      {"shift-jis", "1234 " + std::string("漢字"_sj), false},
+      {"shift-jis", "1234 \x8A\xBF\x8E\x9A", false},  // 漢字
       {"half-width katakana in shift-jis that look like a sequence", "\xC3\xBD\xC4", false},
       {"overlong", "\xC0\x80", false},
       {"overlong three bytes", "\xE0\x80\x80", false},

@@ -227,9 +227,8 @@ class Utf8ToShiftJis {
   // At least as many Shift-JIS bytes as valid UTF-8 in[0 .. n) makes.
   static std::size_t most(const char* in, std::size_t n);
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
