@@ -101,16 +101,16 @@ struct Bulk {
 
 #if defined(__x86_64__)
 
-constexpr unsigned char kTooShort =
-    1 << 0;  // a lead or ASCII, then a lead or ASCII... 11______ 0_______
-constexpr unsigned char kTooLong = 1 << 1;    // ASCII, then a continuation byte
-constexpr unsigned char kOverlong3 = 1 << 2;  // 11100000 100_____
-constexpr unsigned char kTooLarge = 1 << 3;   // above U+10FFFF
-constexpr unsigned char kSurrogate = 1 << 4;  // 11101101 101_____
-constexpr unsigned char kOverlong2 = 1 << 5;  // 1100000_ 10______
-constexpr unsigned char kTooLarge1000 = 1 << 6;
-constexpr unsigned char kOverlong4 = 1 << 6;  // 11110000 1000____
-constexpr unsigned char kTwoConts = 1 << 7;   // a continuation byte, then another
+// The error bits, each a kind of bad pair of bytes.
+constexpr unsigned char kTooShort = 1 << 0;      // a lead byte, then ASCII or a lead byte
+constexpr unsigned char kTooLong = 1 << 1;       // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;     // 11100000 100_____
+constexpr unsigned char kTooLarge = 1 << 3;      // above U+10FFFF: 11110100 1001____ and up
+constexpr unsigned char kSurrogate = 1 << 4;     // 11101101 101_____
+constexpr unsigned char kOverlong2 = 1 << 5;     // 1100000_ 10______
+constexpr unsigned char kTooLarge1000 = 1 << 6;  // above U+10FFFF: 11110101 1000____ and up
+constexpr unsigned char kOverlong4 = 1 << 6;     // 11110000 1000____ (shares the bit)
+constexpr unsigned char kTwoConts = 1 << 7;      // a continuation byte, then another
 constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
 
 // By the high nibble of the first byte of a pair.

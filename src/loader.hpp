@@ -31,8 +31,9 @@ void load_file(const char* fn_r);
 // holds them in original_lines, and a notice says so.
 void load_from(platform::TextReader& fp_r, const char* fn_r,
                platform::Encoding encoding = platform::Encoding::kDetect);
-// Sets how much load_from reads at a time (256 KB, at least 1 KB; tests
-// make it small to put block edges everywhere) and returns the old size.
+// Sets load_from's block (256 KB: the first read fills it, later reads take
+// 64 KB; at least 1 KB; tests make it small to put block edges everywhere)
+// and returns the old size.
 std::size_t set_load_block(std::size_t bytes);
 // load_from as fgets would read: every piece taken with gets() and judged
 // on its own. Slower; the reference the block scan is tested against.
@@ -44,8 +45,9 @@ void normalise_wrap();
 void cut_newlines();
 // Blanks positions win_width - 2 and win_width - 1 of every line in which a
 // double-byte character begins at win_width - 2 (walking by characters from
-// the line's start), so no row shows half a character. A width outside
-// 2..80 changes nothing.
+// the line's start), so no row shows half a character; in original_lines
+// that character becomes the same two blanks. A width outside 2..80
+// changes nothing.
 void edge_guard(std::int16_t win_width);
 
 }  // namespace selkora
