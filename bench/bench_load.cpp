@@ -1,14 +1,29 @@
-// Loading speed: a capture of 1500 message lines, and a 50 MB capture in
-// which message lines are sparse, each beside `grep -c` counting the same
-// lines in the same file.
+// Loading speed: a capture of 1500 message lines and a 50 MB capture with
+// one message line in 500, each in Shift-JIS and in UTF-8 made from the same
+// text, loaded in this process; and the time the real program takes to its
+// first frame beside the time `grep -c` takes to count the same lines in
+// the same file, with the program's peak memory.
 //
-//   bench_load [directory for the test files, default /tmp]
+//   bench_load [selkora, default beside this program] [directory, default /tmp]
+//
+// The first frame is timed in a pseudo-terminal of 80 x 25 (TERM
+// xterm-256color, LC_ALL C.UTF-8, standard output to /dev/null): from the
+// start until the terminal has been quiet for a while after its first
+// burst. The runs of selkora and grep alternate; the figure is the median
+// of the paired ratios.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +31,7 @@
 
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
+#include "platform/sjis_literal.hpp"
 #include "src/loader.hpp"
 #include "src/store.hpp"
 
@@ -23,91 +39,298 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A capture line as a host lists it: number, date, time, user, subject in
-// Shift-JIS (the bytes of full-width katakana).
-std::string message_line(int number, int i) {
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A word of a capture in both encodings.
+struct Word {
+  const char* utf8;
+  const char* sjis;
+};
+#define WORD(text) \
+  Word { text, text##_sj }
+const Word kWords[] = {
+    WORD("増設メモリ"),
+    WORD("の"),
+    WORD("相性"),
+    WORD("について"),
+    WORD("教えてください"),
+    WORD("Re: "),
+    WORD("ＥＭＳ"),
+    WORD("ドライバ"),
+    WORD("設定"),
+    WORD("例"),
+    WORD("ハードディスク"),
+    WORD("異音"),
+    WORD("が"),
+    WORD("します"),
+    WORD("・"),
+    WORD("ｶﾀｶﾅ"),
+    WORD("漢字"),
+    WORD("ＲＯＭ"),
+    WORD("外字"),
+    WORD("登録"),
+    WORD("通信ソフト"),
+    WORD("文字化け"),
+    WORD("対策"),
+    WORD("、"),
+    WORD("。"),
+    WORD("MS-DOS 6.2 "),
+    WORD("(続き) "),
+    WORD("年末"),
+    WORD("オフ会"),
+    WORD("お知らせ"),
+};
+#undef WORD
+constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+
+// A capture's text in both encodings.
+struct Text {
+  std::string utf8, sjis;
+  Text& operator+=(const Text& t) {
+    utf8 += t.utf8;
+    sjis += t.sjis;
+    return *this;
+  }
+};
+Text ascii(const std::string& s) { return {s, s}; }
+
+// Text of `bytes` Shift-JIS bytes or a little less from the words, varied by i.
+Text words(int i, std::size_t bytes) {
+  Text t;
+  for (int k = 0;; ++k) {
+    const Word& w = kWords[(i * 7 + k * 13) % kWordCount];
+    if (t.sjis.size() + std::strlen(w.sjis) > bytes) return t;
+    t += Text{w.utf8, w.sjis};
+  }
+}
+
+// A capture line as a host lists it: number, date, time, user, subject.
+Text message_line(int number, int i) {
   char head[64];
   std::snprintf(head, sizeof head, "%4d 12/%02d %02d:%02d PCV%05d ", number, i % 28 + 1, i % 24,
                 i % 60, i % 99999);
-  std::string line = head;
-  for (int k = 0; k < 20 + i % 15; ++k) line += "\x83\x41";
-  return line + "\r\n";
+  Text t = ascii(head);
+  t += words(i, 30 + static_cast<std::size_t>(i % 40));
+  t += ascii("\r\n");
+  return t;
 }
 
-// Text between the message lines: bodies, headers, prompts.
-std::string other_line(int i) {
-  std::string line = i % 7 == 0 ? "*** " : "  ";
-  for (int k = 0; k < 30 + i % 40; ++k) line += static_cast<char>(k % 2 ? 0x82 : 0xA0 + i % 16);
-  return line + "\r\n";
+// Text between the message lines: bodies, headers, prompts, each line no
+// wider than a terminal of 80 columns (a Shift-JIS byte is a column).
+Text other_line(int i) {
+  Text t;
+  if (i % 97 == 0) {
+    t = ascii("*** ");
+    t += words(i, 20);
+    t += ascii(" ***\r\n");
+    return t;
+  }
+  if (i % 31 == 0) return ascii("\r\n");
+  t = ascii(i % 3 == 0 ? "  " : "");
+  t += words(i, 50 + static_cast<std::size_t>(i % 28));
+  t += ascii("\r\n");
+  return t;
 }
 
-void write_captures(const std::string& dense, const std::string& sparse) {
-  std::ofstream d(dense, std::ios::binary);
-  for (int i = 0; i < 1500; ++i) d << message_line(i % 9999 + 1, i);
+struct Files {
+  std::string sjis, utf8;
+};
 
-  // 50 MB with 1200 message lines spread through it.
-  std::ofstream s(sparse, std::ios::binary);
+void write_both(const Files& f, const std::vector<Text>& lines) {
+  std::ofstream s(f.sjis, std::ios::binary), u(f.utf8, std::ios::binary);
+  for (const Text& t : lines) {
+    s << t.sjis;
+    u << t.utf8;
+  }
+}
+
+void write_captures(const Files& dense, const Files& sparse) {
+  std::vector<Text> lines;
+  for (int i = 0; i < 1500; ++i) lines.push_back(message_line(i % 9999 + 1, i));
+  write_both(dense, lines);
+  // 50 MB in Shift-JIS; more in UTF-8, where a kanji takes three bytes.
+  std::ofstream s(sparse.sjis, std::ios::binary), u(sparse.utf8, std::ios::binary);
   const std::size_t target = 50u << 20;
   std::size_t written = 0;
   int messages = 0;
   for (int i = 0; written < target; ++i) {
-    std::string line =
-        (i % 600 == 0 && messages < 1200) ? message_line(++messages, i) : other_line(i);
-    s << line;
-    written += line.size();
+    // Up to 1400 message lines, short of the capacity and its question.
+    const Text t =
+        i % 500 == 0 && messages < 1400 ? message_line(++messages % 9999 + 1, i) : other_line(i);
+    s << t.sjis;
+    u << t.utf8;
+    written += t.sjis.size();
   }
 }
 
-// Best of `runs` wall-clock times of fn, in seconds.
+// Best of `runs` wall-clock times of fn, in milliseconds.
 template <class Fn>
-double best_time(int runs, Fn fn) {
-  double best = 1e9;
+double best_ms(int runs, Fn fn) {
+  double best = 1e12;
   for (int r = 0; r < runs; ++r) {
     auto start = Clock::now();
     fn();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, ms_since(start));
   }
   return best;
 }
 
-void measure(const char* label, const std::string& path, int runs) {
-  const double mb = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-  int lines = 0;
-  const double load = best_time(runs, [&] {
-    platform::HeadlessConsole console;
-    selkora::lmax = selkora::kMaxLines;
-    selkora::allocate_lines();
+// Loads a capture in this process; the lines it kept.
+int load(const std::string& path) {
+  platform::HeadlessConsole console;
+  console.type("y");
+  selkora::lmax = selkora::kMaxLines;
+  selkora::allocate_lines();
+  try {
     selkora::load_file(path.c_str());
-    selkora::normalise_wrap();
-    selkora::cut_newlines();
-    lines = selkora::readline;
-  });
-  // Through a pipe: GNU grep stops at the first match when its output is /dev/null.
-  const std::string grep = "LC_ALL=C grep -a -c -E '^[ 0-9]{4} ' '" + path + "'";
-  int grep_lines = 0;
-  const double yardstick = best_time(runs, [&] {
-    FILE* pipe = ::popen(grep.c_str(), "r");
-    if (pipe == nullptr || std::fscanf(pipe, "%d", &grep_lines) != 1)
-      std::fprintf(stderr, "grep failed\n");
-    if (pipe != nullptr) ::pclose(pipe);
-  });
+  } catch (const platform::ProgramExit&) {
+  }
+  selkora::normalise_wrap();
+  selkora::cut_newlines();
+  return selkora::readline;
+}
+
+double megabytes(const std::string& path) {
+  return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+// Loading both forms of a capture: milliseconds each and their ratio.
+void report_load(const char* label, const Files& f, int runs) {
+  int lines = 0, utf8_lines = 0;
+  const double sjis = best_ms(runs, [&] { lines = load(f.sjis); });
+  const double utf8 = best_ms(runs, [&] { utf8_lines = load(f.utf8); });
   std::printf(
-      "%-28s %5.1f MB  selkora %5d lines %7.2f ms %7.1f MB/s   grep -c %5d lines %7.2f ms %7.1f "
-      "MB/s\n",
-      label, mb, lines, load * 1e3, mb / load, grep_lines, yardstick * 1e3, mb / yardstick);
+      "  %-24s Shift-JIS %6.2f MB %5d lines %8.2f ms | UTF-8 %6.2f MB %5d lines %8.2f ms | "
+      "UTF-8 / Shift-JIS %.2f\n",
+      label, megabytes(f.sjis), lines, sjis, megabytes(f.utf8), utf8_lines, utf8, utf8 / sjis);
+}
+
+// Reads the terminal until it has been quiet for quiet_ms; the time of the
+// last byte from `start`, or -1 when nothing came.
+double first_burst(int fd, Clock::time_point start, int quiet_ms) {
+  double last = -1;
+  char buf[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, last < 0 ? 10000 : quiet_ms) <= 0) break;
+    if (read(fd, buf, sizeof buf) <= 0) break;
+    last = ms_since(start);
+  }
+  return last;
+}
+
+struct Frame {
+  double ms = -1;    // to the first frame
+  long peak_kb = 0;  // the program's peak resident memory
+};
+
+// selkora on `input` in a pseudo-terminal of 80 x 25.
+Frame first_frame(const std::string& selkora, const std::string& input, const std::string& output) {
+  winsize ws{25, 80, 0, 0};
+  int master;
+  const auto start = Clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return {};
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(selkora.c_str(), selkora.c_str(), input.c_str(), output.c_str(), nullptr);
+    _exit(127);
+  }
+  Frame f;
+  f.ms = first_burst(master, start, 100);
+  // Ctrl-C ends it without an output file; drain the terminal meanwhile.
+  if (write(master, "\x03", 1) != 1) kill(pid, SIGTERM);
+  int status;
+  rusage ru{};
+  for (;;) {
+    const pid_t w = wait4(pid, &status, WNOHANG, &ru);
+    if (w == pid || w < 0) break;
+    pollfd p{master, POLLIN, 0};
+    char buf[4096];
+    if (poll(&p, 1, 1) > 0 && read(master, buf, sizeof buf) <= 0) {
+      wait4(pid, &status, 0, &ru);
+      break;
+    }
+  }
+  close(master);
+  f.peak_kb = ru.ru_maxrss;
+  return f;
+}
+
+// grep -c counting the message lines, its output to a file (to /dev/null
+// GNU grep stops at the first match): milliseconds.
+double grep_count(const std::string& input, const std::string& output) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("LC_ALL", "C", 1);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    execlp("grep", "grep", "-a", "-c", "-E", "^[ 0-9]{4} ", input.c_str(), nullptr);
+    _exit(127);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  return ms_since(start);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report_first_frame(const std::string& selkora, const char* label, const std::string& input,
+                        const std::string& dir, int rounds) {
+  std::vector<double> ratios, frames, greps;
+  long peak = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const Frame frame = first_frame(selkora, input, dir + "/TMP.DAT");
+    const double grep = grep_count(input, dir + "/grep.out");
+    frames.push_back(frame.ms);
+    greps.push_back(grep);
+    ratios.push_back(frame.ms / grep);
+    peak = std::max(peak, frame.peak_kb);
+  }
+  std::printf(
+      "  %-24s first frame %7.2f ms   grep -c %7.2f ms   median ratio %.2f (%d rounds)   peak "
+      "%ld kB\n",
+      label, median(frames), median(greps), median(ratios), rounds, peak);
+}
+
+std::string beside_me(const char* name) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : "./x";
+  return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = argc > 1 ? argv[1] : "/tmp";
-  const std::string dense = dir + "/selkora-bench-1500.log";
-  const std::string sparse = dir + "/selkora-bench-50mb.log";
+  const std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
+  const std::string dir = argc > 2 ? argv[2] : "/tmp";
+  const Files dense{dir + "/selkora-bench-1500.log", dir + "/selkora-bench-1500-utf8.log"};
+  const Files sparse{dir + "/selkora-bench-50mb.log", dir + "/selkora-bench-50mb-utf8.log"};
   write_captures(dense, sparse);
-  measure("1500 message lines", dense, 50);
-  measure("50 MB, sparse message lines", sparse, 5);
-  if (std::getenv("KEEP")) return 0;
-  std::filesystem::remove(dense);
-  std::filesystem::remove(sparse);
+  std::printf("loading in this process (best of several):\n");
+  report_load("1500 message lines", dense, 50);
+  report_load("50 MB, one line in 500", sparse, 7);
+  std::printf("the program in a pseudo-terminal, paired with grep -c on the same file:\n");
+  report_first_frame(selkora, "50 MB Shift-JIS", sparse.sjis, dir, 9);
+  report_first_frame(selkora, "50 MB UTF-8", sparse.utf8, dir, 5);
+  report_first_frame(selkora, "1500 lines Shift-JIS", dense.sjis, dir, 5);
+  report_first_frame(selkora, "1500 lines UTF-8", dense.utf8, dir, 5);
+  if (std::getenv("KEEP") != nullptr) return 0;
+  for (const Files& f : {dense, sparse}) {
+    std::filesystem::remove(f.sjis);
+    std::filesystem::remove(f.utf8);
+  }
+  std::filesystem::remove(dir + "/grep.out");
   return 0;
 }

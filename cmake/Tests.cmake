@@ -12,6 +12,7 @@ set_tests_properties(layers PROPERTIES LABELS unit)
 
 # Unit tests: each beside its module.
 add_executable(selkora_tests
+  platform/capture_test.cpp
   platform/console_test.cpp
   platform/display_map_test.cpp
   platform/dos_test.cpp
@@ -57,6 +58,7 @@ add_executable(selkora_e2e
   tests/e2e_terminals_test.cpp
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
+  tests/e2e_loader_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE

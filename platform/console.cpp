@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.hpp"
 #include "platform/console_core.hpp"
 #include "platform/display_map.hpp"
 #include "platform/format.hpp"
@@ -387,6 +388,18 @@ void out_error(const char* f, ...) {
 void out_flush() {
   leave_screen_if_up();
   flush_stdout();
+}
+
+// ---- captures in UTF-8 -----------------------------------------------------
+
+void out_puts_utf8(std::string_view utf8) {
+  leave_screen_if_up();
+  Device& d = device();
+  std::string bytes =
+      d.stdout_is_terminal() ? utf8_for_terminal(utf8, core().codeset()) : std::string(utf8);
+  bytes += '\n';
+  d.write_stdout(bytes);
+  note_output("\n");
 }
 
 // ---- ending ----------------------------------------------------------------

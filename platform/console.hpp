@@ -20,6 +20,7 @@
 #include <string_view>
 
 // The program's texts as Shift-JIS literals ("..."_sj).
+#include "platform/capture.hpp"
 #include "platform/dos.hpp"
 #include "platform/exit.hpp"
 #include "platform/sjis_literal.hpp"
@@ -111,6 +112,16 @@ void out_printf(const char* format, ...);
 void out_error(const char* format, ...);
 // Flushes standard output.
 void out_flush();
+
+// ---- captures in UTF-8 ---------------------------------------------------
+// (platform/capture.hpp: which encoding, the check and the conversion)
+
+// Writes UTF-8 text and a newline to standard output: unchanged to a file
+// or a pipe; to a terminal converted to its encoding, with placeholders for
+// control bytes other than tab, for what is not UTF-8 and for what the
+// terminal cannot show, one for each column the character takes in the
+// list. If the list screen is up it is left first.
+void out_puts_utf8(std::string_view utf8);
 
 // ---- ending --------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -54,6 +55,7 @@ std::string program_path() {
 struct TextReader::Impl {
   int fd = -1;
   bool from_memory = false;
+  std::size_t max_read = 0;  // memory: the most one read() hands out, 0 for all
   std::vector<char> buffer;
   const char* pos = nullptr;  // unread bytes: [pos, end)
   const char* end = nullptr;
@@ -98,10 +100,11 @@ bool TextReader::open(const char* path) {
   return true;
 }
 
-void TextReader::open_memory(std::string_view bytes) {
+void TextReader::open_memory(std::string_view bytes, std::size_t max_read) {
   close();
   *impl_ = Impl{};
   impl_->from_memory = true;
+  impl_->max_read = max_read;
   impl_->pos = bytes.data();
   impl_->end = bytes.data() + bytes.size();
 }
@@ -135,6 +138,43 @@ int TextReader::gets(char* buf, int size) {
   if (r.failed) stored = 0;
   buf[stored] = '\0';
   return stored;
+}
+
+std::size_t TextReader::read(char* buf, std::size_t size) {
+  Impl& r = *impl_;
+  if (r.at_end || r.failed || size == 0) return 0;
+  std::size_t n = 0;
+  if (r.pos != r.end) {
+    // What gets() left in the buffer, or the memory being read.
+    n = std::min(size, static_cast<std::size_t>(r.end - r.pos));
+    if (r.from_memory && r.max_read != 0) n = std::min(n, r.max_read);
+    std::memcpy(buf, r.pos, n);
+    r.pos += n;
+  } else if (r.from_memory || r.fd < 0) {
+    r.at_end = true;
+    return 0;
+  } else {
+    // Straight into the caller's block: no second copy.
+    ssize_t got;
+    do got = ::read(r.fd, buf, size);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      r.failed = true;
+      return 0;
+    }
+    if (got == 0) {
+      r.at_end = true;
+      return 0;
+    }
+    n = static_cast<std::size_t>(got);
+  }
+  if (const void* eof = std::memchr(buf, kEndOfFile, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(eof) - buf);
+    r.at_end = true;
+    r.pos = r.end;
+    if (n == 0) return 0;
+  }
+  return n;
 }
 
 bool TextReader::error() const { return impl_->failed; }

@@ -21,7 +21,8 @@ std::string program_path();
 bool same_file(const char* a, const char* b);
 
 // A file read in DOS text mode: CR bytes are dropped and a byte 0x1A ends
-// the file. Reads through a large buffer.
+// the file. gets() reads through a large buffer; read() hands out the text
+// in blocks for a caller that scans them itself.
 class TextReader {
  public:
   TextReader();
@@ -30,13 +31,20 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   // Opens a file for reading; false when it cannot be opened.
   bool open(const char* path);
-  // Reads from memory instead of a file (fuzzing, tests).
-  void open_memory(std::string_view bytes);
+  // Reads from memory instead of a file (fuzzing, tests). A max_read other
+  // than 0 limits what one read() hands out, as a pipe does.
+  void open_memory(std::string_view bytes, std::size_t max_read = 0);
   // Reads like fgets(buf, size): at most size - 1 bytes, through the first
   // newline, then a NUL. NUL bytes in the file are stored like any other.
   // Returns the number of bytes stored; 0 at the end of the file or after a
   // read error (error() tells which).
   int gets(char* buf, int size);
+  // Reads the next block of the text as it stands in the file, CR bytes
+  // included, into buf: at most size bytes, fewer when the file gives fewer
+  // at once, never the 0x1A that ends the text or anything after it.
+  // Returns the number of bytes; 0 at the end of the text or after a read
+  // error (error() tells which).
+  std::size_t read(char* buf, std::size_t size);
   // True once a read has failed (an I/O error, a directory).
   bool error() const;
   // Closes the file; safe to call twice.

@@ -103,6 +103,72 @@ TEST(TextReader, LargeFileAcrossBufferBoundariesKeepsEveryByte) {
   EXPECT_FALSE(reader.error());
 }
 
+// Every block read() hands out until the end, joined, and the number of blocks.
+std::string blocks(platform::TextReader& reader, std::size_t size, int* count = nullptr) {
+  std::string joined;
+  std::vector<char> buf(size);
+  int n = 0;
+  for (std::size_t got; (got = reader.read(buf.data(), size)) > 0; ++n) {
+    EXPECT_LE(got, size);
+    joined.append(buf.data(), got);
+  }
+  if (count != nullptr) *count = n;
+  return joined;
+}
+
+TEST(TextReader, ReadHandsOutTheTextInBlocksUpToTheEndOfFileByte) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // CR bytes stay; 0x1A and what follows it go
+  };
+  const std::vector<Case> cases = {
+      {"crlf and nul", "ab\r\ncd\0\r\n"s, "ab\r\ncd\0\r\n"s},
+      {"eof byte inside",
+       "ab\r\ncd\x1a"
+       "ef\n",
+       "ab\r\ncd"},
+      {"eof byte first",
+       "\x1a"
+       "ab\n",
+       ""},
+      {"empty", "", ""},
+      {"long", std::string(200000, 'x') + "\x1a" + std::string(10, 'y'), std::string(200000, 'x')},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t max_read : {0, 1, 7, 4096}) {
+      SCOPED_TRACE(max_read);
+      platform::TextReader memory;
+      memory.open_memory(c.bytes, max_read);
+      EXPECT_EQ(blocks(memory, 1000), c.text);
+      EXPECT_FALSE(memory.error());
+    }
+    write_file(dir.file("in.txt"), c.bytes);
+    platform::TextReader file;
+    ASSERT_TRUE(file.open(dir.file("in.txt").c_str()));
+    EXPECT_EQ(blocks(file, 65536), c.text);
+    EXPECT_FALSE(file.error());
+  }
+  // A pipe-like source hands out no more than it has at once.
+  platform::TextReader memory;
+  memory.open_memory("abcdefghij", 3);
+  int count = 0;
+  EXPECT_EQ(blocks(memory, 100, &count), "abcdefghij");
+  EXPECT_EQ(count, 4);
+}
+
+TEST(TextReader, ReadOfADirectoryIsAnError) {
+  TempDir dir;
+  platform::TextReader reader;
+  ASSERT_TRUE(reader.open(dir.path().c_str()));
+  char buf[64];
+  EXPECT_EQ(reader.read(buf, sizeof buf), 0u);
+  EXPECT_TRUE(reader.error());
+}
+
 TEST(TextReader, ADirectoryOpensButItsReadIsAnErrorNotTheEnd) {
   TempDir dir;
   platform::TextReader reader;

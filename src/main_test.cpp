@@ -136,7 +136,7 @@ TEST_F(StartUp, OrderOfTheStepsAndTheirErrors) {
        {"/A", in, out},
        255,
        using_cfg + "省メモリモード\n全読モード\n"_sj + reading(in) + "300行読み込みました。\n"_sj +
-           "これ以上は読み込めません。処理を続けますか？[Y/N]"_sj},
+           "これ以上は読み込めません。処理を続けますか？[Y/N]\n"_sj},
       {"missing input",
        nullptr,
        {"/A", dir.file("none.log"), out},

@@ -95,7 +95,11 @@ int picklist(platform::TextWriter& fp_w, const char* fn_w) {
   for (int i = 0; i < list_size(); ++i) {
     if (linestatus[i] != 1) continue;
     pickednum[count++] = linenumber[i];
-    platform::out_puts(linebuf[i]);
+    // A UTF-8 capture's line goes out in its own bytes.
+    if (original_lines.empty())
+      platform::out_puts(linebuf[i]);
+    else
+      platform::out_puts_utf8(original_lines.line(slot_number(linebuf[i])));
   }
   sort_and_denormalise(pickednum, count);
   open_output(fp_w, fn_w);

@@ -12,7 +12,8 @@ int sort_function(const void* a, const void* b);
 // (opened through fp_w), then ends the program: status 0, or 255 with the
 // write error when the file cannot be opened, written or closed.
 [[noreturn]] void allmode(platform::TextWriter& fp_w, const char* fn_w);
-// Echoes the marked lines, writes their numbers sorted to fn_w and returns
+// Echoes the marked lines (those of a UTF-8 capture as the capture holds
+// them), writes their numbers sorted to fn_w and returns
 // the status 0; ends the program with 255 and the write error when the file
 // cannot be opened, written or closed.
 int picklist(platform::TextWriter& fp_w, const char* fn_w);

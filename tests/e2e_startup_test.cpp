@@ -229,7 +229,7 @@ TEST(StartupE2E, OverCapacityQuestionWaitsForOneKey) {
                   with_name("\n設定ファイル %s がありません。\n"_sj,
                             std::filesystem::canonical(kBinary).string() + ".CFG") +
                   "省メモリモード\n全読モード\n"_sj + reading("in.log") + lines_read(300) +
-                  question + c.after_question);
+                  question + "\n" + c.after_question);
   }
 }
 
