@@ -11,8 +11,8 @@ function(selkora_missing what package)
 endfunction()
 
 # The terminfo library of ncurses (tinfo) and its header term.h: all of
-# ncurses that selkora uses. Shared by default, as Debian links it;
-# SELKORA_STATIC_NCURSES takes the archive.
+# ncurses that selkora uses. The archive by default (SELKORA_STATIC_NCURSES),
+# the shared library with -DSELKORA_STATIC_NCURSES=OFF.
 if(SELKORA_STATIC_NCURSES)
   find_library(SELKORA_TINFO_ARCHIVE NAMES libtinfo.a)
   set(SELKORA_TINFO ${SELKORA_TINFO_ARCHIVE})
