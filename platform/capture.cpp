@@ -3,8 +3,6 @@
 // UTF-8 lines on a terminal.
 #include "platform/capture.hpp"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -226,46 +224,6 @@ Bulk check_bulk(const unsigned char* p, std::size_t n) {
   return {0, false, false};
 }
 
-// ---- code page 932 -----------------------------------------------------------
-
-// An iconv descriptor that closes itself; invalid when iconv lacks one side.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  // The code page 932 code of one code point (UTF-32LE in): a byte, two
-  // bytes, or 0 when there is none.
-  std::uint16_t code_of(char32_t cp) const {
-    if (!ok()) return 0;
-    char in[4];
-    for (int i = 0; i < 4; ++i) in[i] = static_cast<char>((cp >> (8 * i)) & 0xFF);
-    char out[8];
-    char* ip = in;
-    char* op = out;
-    std::size_t il = sizeof in, ol = sizeof out;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) return 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(out);
-    switch (op - out) {
-      case 1:
-        // Nothing beyond ASCII may come back as a control byte or a newline.
-        return b[0] >= 0x20 && b[0] != 0x7F ? b[0] : 0;
-      case 2:
-        return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-      default:
-        return 0;
-    }
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // ---- names of the encodings ------------------------------------------------
 
 struct EncodingName {
@@ -346,7 +304,6 @@ void Utf8Check::feed(const char* text, std::size_t n) {
 // ---- Utf8ToShiftJis -----------------------------------------------------------
 
 struct Utf8ToShiftJis::Impl {
-  Iconv to_cp932{"CP932", "UTF-32LE"};
   // The code of each code point of the Basic Multilingual Plane, 0 until it
   // is looked up. Zero pages from calloc: only those a text touches are
   // ever made.
@@ -368,7 +325,7 @@ struct Utf8ToShiftJis::Impl {
   Step convert(const unsigned char* p, std::size_t n, char* out, int room);
 
   std::uint16_t look_up(char32_t cp) {
-    std::uint16_t code = to_cp932.code_of(cp);
+    std::uint16_t code = sjis::cp932_code(cp);
     if (code == 0) code = kGeta;
     codes[cp] = code;
     return code;

@@ -40,7 +40,6 @@ constexpr BoxCode kBoxCodes[] = {
 };
 
 bool is_private_use(char32_t wc) { return wc >= 0xE000 && wc <= 0xF8FF; }
-bool is_control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool is_control(char32_t wc) { return wc < 0x20 || (wc >= 0x7F && wc < 0xA0); }
 
 // Codeset names compared upper-case with '-' and '_' left out.
@@ -183,16 +182,15 @@ void append_utf8(char32_t wc, std::string* s) {
 
 // One code point to Shift-JIS: ASCII as is, the box characters as the PC-98
 // codes, the rest through code page 932 ("" when it has no code).
-std::string code_point_to_sjis(char32_t wc, const Iconv& to_cp932) {
+std::string code_point_to_sjis(char32_t wc) {
   if (wc < 0x80) return std::string(1, static_cast<char>(wc));
   if (std::uint16_t box = box_code(wc)) {
     return {static_cast<char>(box >> 8), static_cast<char>(box & 0xFF)};
   }
-  std::string out;
-  if (!to_cp932.convert(utf32(wc), &out)) return {};
-  // Nothing beyond ASCII may come back as a control byte.
-  if (out.size() == 1 && is_control_byte(static_cast<unsigned char>(out[0]))) return {};
-  return out;
+  const std::uint16_t code = cp932_code(wc);
+  if (code == 0) return {};
+  if (code < 0x100) return std::string(1, static_cast<char>(code));
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
 constexpr char32_t kUnknown = 0xFFFFFFFF;
@@ -208,6 +206,16 @@ char32_t box_glyph(std::uint16_t code) {
 std::uint16_t box_code(char32_t wc) {
   for (const BoxCode& b : kBoxCodes)
     if (b.wc == wc) return b.sjis;
+  return 0;
+}
+
+std::uint16_t cp932_code(char32_t wc) {
+  static const Iconv to_cp932("CP932", "UTF-32LE");
+  std::string out;
+  if (!to_cp932.convert(utf32(wc), &out)) return 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(out.data());
+  if (out.size() == 1) return b[0] >= 0x20 && b[0] != 0x7F ? b[0] : 0;  // never a control byte
+  if (out.size() == 2) return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
   return 0;
 }
 
@@ -329,9 +337,7 @@ std::string Codeset::to_terminal(std::string_view sjis) const {
 
 struct InputConverter::Impl {
   explicit Impl(std::string_view codeset)
-      : kind(classify(codeset)),
-        to_utf32("UTF-32LE", std::string(codeset)),
-        to_cp932("CP932", "UTF-32LE") {}
+      : kind(classify(codeset)), to_utf32("UTF-32LE", std::string(codeset)) {}
 
   Result feed_sjis(unsigned char byte, std::string* out) {
     if (pending.empty()) {
@@ -373,13 +379,12 @@ struct InputConverter::Impl {
     }
     pending.clear();
     out->clear();
-    for (char32_t wc : cps) *out += code_point_to_sjis(wc, to_cp932);
+    for (char32_t wc : cps) *out += code_point_to_sjis(wc);
     return Result::kDone;
   }
 
   CodesetKind kind;
   Iconv to_utf32;
-  Iconv to_cp932;
   std::string pending;
 };
 
@@ -396,7 +401,6 @@ void InputConverter::reset() { impl_->pending.clear(); }
 
 std::string from_utf8(std::string_view utf8_text) {
   static const Iconv decoder("UTF-32LE", "UTF-8");
-  static const Iconv to_cp932("CP932", "UTF-32LE");
   std::string out;
   // Decoded piecewise so that one bad sequence costs only itself.
   std::size_t i = 0;
@@ -406,7 +410,7 @@ std::string from_utf8(std::string_view utf8_text) {
     length = std::min(length, utf8_text.size() - i);
     std::string decoded;
     if (decoder.convert(utf8_text.substr(i, length), &decoded)) {
-      for (char32_t wc : from_utf32(decoded)) out += code_point_to_sjis(wc, to_cp932);
+      for (char32_t wc : from_utf32(decoded)) out += code_point_to_sjis(wc);
       i += length;
     } else {
       ++i;  // not UTF-8: dropped

@@ -34,6 +34,11 @@ const char* find(const char* s, const char* t);
 char32_t box_glyph(std::uint16_t code);
 std::uint16_t box_code(char32_t wc);
 
+// The code page 932 code of a code point, as iconv converts it: a byte
+// (never a control byte), lead << 8 | trail, or 0 when code page 932 has
+// none. Throws std::bad_alloc when memory runs out.
+std::uint16_t cp932_code(char32_t wc);
+
 // The kinds of codeset a terminal's locale can name.
 enum class CodesetKind {
   kUtf8,
