@@ -528,21 +528,12 @@ std::string with_utf8_notice(const std::string& out) {
 
 // The sample capture in UTF-8, as iconv -f CP932 -t UTF-8 makes it.
 std::string sample_in_utf8() {
-  const platform::sjis::Codeset utf8("UTF-8");
   // The source tree is where this file is.
   const std::string sample = testing::read_file(
       (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples/capture.log")
           .string());
   EXPECT_FALSE(sample.empty());
-  std::string out;
-  for (std::size_t at = 0; at < sample.size();) {
-    std::size_t end = sample.find("\r\n", at);
-    if (end == std::string::npos) end = sample.size();
-    out += utf8.to_terminal(sample.substr(at, end - at));
-    if (end < sample.size()) out += "\r\n";
-    at = end + 2;
-  }
-  return out;
+  return testing::utf8_form(sample);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

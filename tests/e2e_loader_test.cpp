@@ -12,25 +12,14 @@
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/test_files.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
 namespace {
 
 // The sample as iconv -f CP932 -t UTF-8 makes it, line by line.
-std::string sample_in_utf8() {
-  const platform::sjis::Codeset utf8("UTF-8");
-  const std::string s = sample();
-  std::string out;
-  for (std::size_t at = 0; at < s.size();) {
-    std::size_t end = s.find("\r\n", at);
-    if (end == std::string::npos) end = s.size();
-    out += utf8.to_terminal(s.substr(at, end - at));
-    if (end < s.size()) out += "\r\n";
-    at = end + 2;
-  }
-  return out;
-}
+std::string sample_in_utf8() { return testing::utf8_form(sample()); }
 
 // What one run of the sample in one encoding showed and left.
 struct Seen {

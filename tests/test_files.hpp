@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/console.hpp"
+#include "platform/sjis.hpp"
 
 namespace selkora::testing {
 
@@ -56,6 +57,21 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A Shift-JIS text with CR LF line ends as iconv -f CP932 -t UTF-8 makes
+// it, line by line (a capture and its UTF-8 form).
+inline std::string utf8_form(const std::string& sjis) {
+  const platform::sjis::Codeset utf8("UTF-8");
+  std::string out;
+  for (std::size_t at = 0; at < sjis.size();) {
+    std::size_t end = sjis.find("\r\n", at);
+    if (end == std::string::npos) end = sjis.size();
+    out += utf8.to_terminal(sjis.substr(at, end - at));
+    if (end < sjis.size()) out += "\r\n";
+    at = end + 2;
+  }
+  return out;
 }
 
 }  // namespace selkora::testing
