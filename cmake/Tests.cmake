@@ -16,6 +16,7 @@ add_executable(selkora_tests
   platform/console_test.cpp
   platform/display_map_test.cpp
   platform/dos_test.cpp
+  platform/input_chain_test.cpp
   platform/keys_test.cpp
   platform/painter_test.cpp
   platform/screen_model_test.cpp
@@ -59,6 +60,8 @@ add_executable(selkora_e2e
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
+  tests/e2e_mouse_test.cpp
+  tests/e2e_height_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/scan_codes.hpp"
 #include "platform/terminfo.hpp"
 
 namespace platform {
@@ -20,10 +21,13 @@ struct KeyCapability {
   std::uint8_t scan;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", 0x3A}, {"kcud1", 0x3D}, {"kcub1", 0x3B}, {"kcuf1", 0x3C}, {"knp", 0x36},
-    {"kpp", 0x37},   {"khome", 0x3E}, {"kHOM", 0xAE},  {"kf1", 0x3F},   {"kf2", 0x63},
-    {"kf3", 0x64},   {"kf4", 0x65},   {"kf5", 0x66},   {"kf6", 0x67},   {"kf7", 0x68},
-    {"kf8", 0x69},   {"kf9", 0x6A},   {"kf10", 0x6B},  {"kich1", 0x38}, {"kdch1", 0x39},
+    {"kcuu1", scan::kUp},      {"kcud1", scan::kDown},     {"kcub1", scan::kLeft},
+    {"kcuf1", scan::kRight},   {"knp", scan::kRollUp},     {"kpp", scan::kRollDown},
+    {"khome", scan::kHome},    {"kHOM", scan::kShiftHome}, {"kf1", scan::kHelp},
+    {"kf2", scan::kF2},        {"kf3", scan::kF3},         {"kf4", scan::kF4},
+    {"kf5", scan::kF5},        {"kf6", scan::kF6},         {"kf7", scan::kF7},
+    {"kf8", scan::kF8},        {"kf9", scan::kF9},         {"kf10", scan::kF10},
+    {"kich1", scan::kIns},     {"kdch1", scan::kDel},
 };
 
 }  // namespace

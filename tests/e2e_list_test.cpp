@@ -283,14 +283,16 @@ TEST(ListE2E, ShellEscapeComesBackToTheSameView) {
 
 // Resizing the terminal is no key: the list is painted again and keeps
 // working, and no file appears before the end.
-TEST(ListE2E, ResizeChangesNothing) {
+// The screen stays 80 columns wide: a narrower window clips it, a wider one
+// shows it at its left, and neither changes anything else.
+TEST(ListE2E, AChangeOfWidthChangesNothing) {
   Tmux t(on_sample());
   ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
   t.send_keys({"Down", "Space"});
   const View marked = list_view(kFramed, 0, 1, {"9987"});
   ASSERT_TRUE(wait_view(t, marked));
   const std::vector<std::string> screen = t.screen();
-  for (auto [w, h] : {std::pair{40, 10}, std::pair{120, 40}, std::pair{20, 3}, std::pair{80, 25}}) {
+  for (auto [w, h] : {std::pair{40, 25}, std::pair{120, 25}, std::pair{20, 25}, std::pair{80, 25}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     t.resize(w, h);
     ASSERT_TRUE(
