@@ -211,7 +211,11 @@ TEST(Console, KeyReads) {
     unsigned value;
   };
   const std::vector<Case> cases = {
-      {"a", 0x1D61}, {"\r", 0x1C0D}, {" ", 0x3420}, {"\x1b[A", 0x3A00}, {"\x7f", 0x0E08},
+      {"a", Key{scan::kA, 'a'}.value()},
+      {"\r", Key{scan::kReturn, 0x0D}.value()},
+      {" ", Key{scan::kSpace, ' '}.value()},
+      {"\x1b[A", Key{scan::kUp, 0}.value()},
+      {"\x7f", Key{scan::kBackspace, 0x08}.value()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));

@@ -69,7 +69,9 @@ bool InputChain::read_more(ByteSource& source, long long deadline) {
       }
       buffer_ += static_cast<char>(b);
     }
-    bool expired = false;
+    // What was read before a wait ran out has all run out: the rest of it
+    // is parsed as it stands, not waited for again.
+    bool expired = stale_;
     for (;;) {
       const Verdict v = parse(buffer_, expired);
       if (v.parsed.verdict != Parsed::Verdict::kPartial) {
@@ -91,6 +93,7 @@ bool InputChain::read_more(ByteSource& source, long long deadline) {
         expired = true;
       // A resize in the middle of a key is seen at the next wait.
     }
+    stale_ = expired && !buffer_.empty();
     if (!held_.empty()) return true;
   }
 }

@@ -68,6 +68,7 @@ class InputChain {
   MouseReports mouse_;
   std::vector<InputParser*> parsers_;  // tried in turn; the key decoder, last, takes the rest
   std::string buffer_;                 // bytes read and not yet taken
+  bool stale_ = false;                 // the wait for more of buffer_ has run out
   std::deque<Event> held_;             // events made and not yet given
 };
 

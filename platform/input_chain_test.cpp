@@ -84,6 +84,9 @@ TEST(InputChain, BrokenReportsMakeNothing) {
   const std::vector<Case> cases = {
       {"SGR cut short", join({bytes_of("\x1b[<0;5"), {kPause, 'x'}}), "2A:78"},
       {"SGR cut short after its intro", {0x1B, '[', '<', kPause, 'x'}, "2A:78"},
+      // The pause has run out for all that came before it, not only for
+      // what it cut short first.
+      {"ESC and an SGR cut short", {0x1B, 0x1B, '[', '<', '5', kPause, ';', 'x'}, "00:1B 26:3B 2A:78"},
       {"SGR broken by RETURN", bytes_of("\x1b[<0;5\r"), "1C:0D"},
       {"SGR broken by ESC", bytes_of("\x1b[<0;5\x1b[A"), "3A:00"},
       {"SGR with two numbers", bytes_of("\x1b[<0;5Mx"), "2A:78"},

@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
 constexpr int kShiftBit = 4, kMetaBit = 8, kCtrlBit = 16, kMotionBit = 32, kWheelBit = 64,
               kExtraBit = 128;
 constexpr int kReleased = 3;  // the old form's button for any release

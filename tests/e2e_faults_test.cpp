@@ -15,6 +15,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/key_hex.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -131,7 +132,9 @@ TEST(FaultsE2E, EscDelayIsHonoured) {
     const char* delay;
     std::vector<std::string> want;  // the keys the probe shows, hex
   };
-  for (const Case& c : {Case{"2000", {"7F00"}}, Case{"50", {"001B", "2A78"}}}) {
+  namespace scan = platform::scan;
+  for (const Case& c : {Case{"2000", {key_hex(scan::kNoOp)}},
+                        Case{"50", {key_hex(scan::kEsc, 0x1B), key_hex(scan::kX, 'x')}}}) {
     SCOPED_TRACE(std::string("ESCDELAY=") + c.delay);
     Tmux t(Command(SELKORA_PROBE, {"keys"}).set_env("ESCDELAY", c.delay));
     ASSERT_TRUE(t.wait_for("ready"));
@@ -156,7 +159,7 @@ TEST(FaultsE2E, EscDelayIsHonoured) {
       at = nl == std::string::npos ? log.size() : nl + 1;
     }
     std::vector<std::string> want = c.want;
-    want.push_back("1071");  // q
+    want.push_back(key_hex(scan::kQ, 'q'));
     EXPECT_EQ(got, want);
   }
 }
