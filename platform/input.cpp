@@ -17,17 +17,20 @@ namespace {
 
 // Keys read from the terminfo entry, with their PC-98 codes.
 struct KeyCapability {
-  const char* name;
+  StringCap cap;
   std::uint8_t scan;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", scan::kUp},      {"kcud1", scan::kDown},     {"kcub1", scan::kLeft},
-    {"kcuf1", scan::kRight},   {"knp", scan::kRollUp},     {"kpp", scan::kRollDown},
-    {"khome", scan::kHome},    {"kHOM", scan::kShiftHome}, {"kf1", scan::kHelp},
-    {"kf2", scan::kF2},        {"kf3", scan::kF3},         {"kf4", scan::kF4},
-    {"kf5", scan::kF5},        {"kf6", scan::kF6},         {"kf7", scan::kF7},
-    {"kf8", scan::kF8},        {"kf9", scan::kF9},         {"kf10", scan::kF10},
-    {"kich1", scan::kIns},     {"kdch1", scan::kDel},
+    {StringCap::kKcuu1, scan::kUp},     {StringCap::kKcud1, scan::kDown},
+    {StringCap::kKcub1, scan::kLeft},   {StringCap::kKcuf1, scan::kRight},
+    {StringCap::kKnp, scan::kRollUp},   {StringCap::kKpp, scan::kRollDown},
+    {StringCap::kKhome, scan::kHome},   {StringCap::kKHOM, scan::kShiftHome},
+    {StringCap::kKf1, scan::kHelp},     {StringCap::kKf2, scan::kF2},
+    {StringCap::kKf3, scan::kF3},       {StringCap::kKf4, scan::kF4},
+    {StringCap::kKf5, scan::kF5},       {StringCap::kKf6, scan::kF6},
+    {StringCap::kKf7, scan::kF7},       {StringCap::kKf8, scan::kF8},
+    {StringCap::kKf9, scan::kF9},       {StringCap::kKf10, scan::kF10},
+    {StringCap::kKich1, scan::kIns},    {StringCap::kKdch1, scan::kDel},
 };
 
 }  // namespace
@@ -68,7 +71,7 @@ TtyInput::Status TtyInput::wait(int timeout_ms, unsigned char* byte) {
 std::vector<std::pair<std::string, Key>> terminfo_keys(const Terminfo& terminfo) {
   std::vector<std::pair<std::string, Key>> keys;
   for (const KeyCapability& k : kKeyCapabilities) {
-    std::string seq = terminfo.str(k.name);
+    std::string seq = terminfo.str(k.cap);
     // A key that sends one control byte cannot be told from that byte's own
     // key (a BACKSPACE that is also "left"); those bytes keep their meaning.
     if (seq.size() < 2 || seq[0] != '\x1b') continue;

@@ -33,8 +33,8 @@ constexpr int kQuestionColumn = 20;
 // The VT100 line-drawing characters the terminal's acsc maps, when it can
 // switch to its line-drawing set at all.
 std::string line_set(const Terminfo& ti) {
-  if (ti.str("smacs").empty()) return {};
-  const std::string acsc = ti.str("acsc");
+  if (ti.str(StringCap::kSmacs).empty()) return {};
+  const std::string acsc = ti.str(StringCap::kAcsc);
   std::string set;
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) set += acsc[i];
   return set;
@@ -85,7 +85,7 @@ bool TerminalDevice::usable() {
   map_.set_mode(mode);
   // Asked in every codeset that can show a character whose width depends
   // on the terminal.
-  width_request_ = terminfo_->str("u7");
+  width_request_ = terminfo_->str(StringCap::kU7);
   ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && !width_request_.empty() &&
                map_.question_glyph() != nullptr;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition);
