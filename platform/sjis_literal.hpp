@@ -18,7 +18,7 @@ struct Entry {
 };
 
 inline constexpr Entry kTable[] = {
-#include "sjis_table.inc"
+#include "platform/sjis_table.inc"
 };
 
 // constexpr, not consteval: clang 14 rejects a consteval call on the

@@ -2,8 +2,12 @@
 #
 #   cmake -DROOT=<source dir> -P tools/check_layers.cmake
 #
-# - No file of platform/ (tests included) includes a header of src/.
+# - No file of platform/ (tests included) includes a header of src/, nor
+#   do the tests/ headers a platform test includes, theirs, and so on.
 # - Inside platform/ each unit includes only units of a lower level.
+# - A quoted include names its file from the source root (platform/x.hpp,
+#   src/x.hpp, tests/x.hpp), never relative to the including file: a
+#   relative name would pass every check above unseen.
 # - The program (src/) reaches the platform only through platform/console.hpp;
 #   its tests may also use the headless console.
 # - <term.h> and <curses.h> only in platform/terminfo.cpp (and its test),
@@ -49,6 +53,42 @@ function(includes_of file out)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# A failure line for an include of `rel` that is relative to the file, or "".
+function(relative_include rel line out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
+    return()
+  endif()
+  set(path "${CMAKE_MATCH_1}")
+  if(path STREQUAL "selkora_version.hpp")  # generated into the build directory
+    return()
+  endif()
+  if(NOT path MATCHES "^(platform|src|tests)/" OR path MATCHES "(^|/)\\.\\.(/|$)")
+    set(${out} "${rel}: an include relative to the file: ${line} (name it from the source root)\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The tests/ headers that `rel` includes, the ones they include, and so on.
+function(test_headers_of rel out)
+  set(seen "")
+  set(todo "${rel}")
+  while(todo)
+    list(POP_FRONT todo current)
+    includes_of("${ROOT}/${current}" lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "\"(tests/[A-Za-z0-9_./]+)\"")
+        set(header "${CMAKE_MATCH_1}")
+        if(NOT header IN_LIST seen AND EXISTS "${ROOT}/${header}")
+          list(APPEND seen "${header}")
+          list(APPEND todo "${header}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB platform_files RELATIVE "${ROOT}" "${ROOT}/platform/*.hpp" "${ROOT}/platform/*.cpp")
 foreach(rel IN LISTS platform_files)
   get_filename_component(name "${rel}" NAME_WE)
@@ -63,8 +103,12 @@ foreach(rel IN LISTS platform_files)
   endif()
   includes_of("${ROOT}/${rel}" lines)
   foreach(line IN LISTS lines)
+    relative_include("${rel}" "${line}" relative)
+    string(APPEND failures "${relative}")
     if(line MATCHES "\"src/")
       string(APPEND failures "${rel}: includes the program: ${line}\n")
+    elseif(line MATCHES "\"tests/" AND NOT is_test)
+      string(APPEND failures "${rel}: a platform unit includes a test header: ${line}\n")
     elseif(line MATCHES "\"platform/([a-z_]+)\\.hpp\"")
       set(other "${CMAKE_MATCH_1}")
       if(other STREQUAL unit OR is_test)
@@ -82,10 +126,30 @@ foreach(rel IN LISTS platform_files)
   endforeach()
 endforeach()
 
+# What the platform tests include from tests/, followed all the way down.
+foreach(rel IN LISTS platform_files)
+  if(NOT rel MATCHES "_test\\.cpp$")
+    continue()
+  endif()
+  test_headers_of("${rel}" headers)
+  foreach(header IN LISTS headers)
+    includes_of("${ROOT}/${header}" lines)
+    foreach(line IN LISTS lines)
+      relative_include("${header}" "${line}" relative)
+      string(APPEND failures "${relative}")
+      if(line MATCHES "\"src/")
+        string(APPEND failures "${rel}: reaches the program through ${header}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 file(GLOB app_files RELATIVE "${ROOT}" "${ROOT}/src/*.hpp" "${ROOT}/src/*.cpp")
 foreach(rel IN LISTS app_files)
   includes_of("${ROOT}/${rel}" lines)
   foreach(line IN LISTS lines)
+    relative_include("${rel}" "${line}" relative)
+    string(APPEND failures "${relative}")
     if(line MATCHES "\"platform/([a-z_]+)\\.hpp\"")
       set(other "${CMAKE_MATCH_1}")
       if(other STREQUAL "console")
