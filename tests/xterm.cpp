@@ -205,6 +205,44 @@ void Xterm::type(std::string_view ascii) {
     ADD_FAILURE() << "xdotool type failed";
 }
 
+bool Xterm::cell_pixel(int column, int row, int* x, int* y) {
+  // xterm's text area: the window less its inner border (2 pixels) on each
+  // side, width_ x height_ cells.
+  constexpr int kBorder = 2;
+  int status = -1;
+  const std::string geometry =
+      capture({"xdotool", "getwindowgeometry", "--shell", window_},
+              child_environment({"DISPLAY=" + display_}), &status);
+  int width = 0, height = 0;
+  for (std::size_t at = 0; at < geometry.size();) {
+    std::size_t nl = geometry.find('\n', at);
+    if (nl == std::string::npos) nl = geometry.size();
+    const std::string line = geometry.substr(at, nl - at);
+    if (line.starts_with("WIDTH=")) width = std::atoi(line.c_str() + 6);
+    if (line.starts_with("HEIGHT=")) height = std::atoi(line.c_str() + 7);
+    at = nl + 1;
+  }
+  if (status != 0 || width <= 2 * kBorder || height <= 2 * kBorder) return false;
+  const double cell_w = static_cast<double>(width - 2 * kBorder) / width_;
+  const double cell_h = static_cast<double>(height - 2 * kBorder) / height_;
+  *x = kBorder + static_cast<int>((column + 0.5) * cell_w);
+  *y = kBorder + static_cast<int>((row + 0.5) * cell_h);
+  return true;
+}
+
+void Xterm::click(int column, int row, Button button) {
+  int x = 0, y = 0;
+  if (!cell_pixel(column, row, &x, &y)) {
+    ADD_FAILURE() << "the window's geometry cannot be read";
+    return;
+  }
+  // No --window for the click: xdotool then sends it through XTEST, as the
+  // pointer's own, and not as an event xterm may take for a forgery.
+  if (!xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click",
+                std::to_string(static_cast<int>(button))}))
+    ADD_FAILURE() << "xdotool mousemove and click failed";
+}
+
 Screen Xterm::screen(int timeout_ms) {
   Screen s = read_dump(timeout_ms);
   if (s.empty()) ADD_FAILURE() << "no screen dump within " << timeout_ms << " ms\n" << dump();

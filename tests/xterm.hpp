@@ -65,6 +65,12 @@ class Xterm {
   // Types ASCII text (xdotool cannot type Japanese reliably); a test failure
   // when xdotool fails.
   void type(std::string_view ascii);
+  // The mouse as a hand moves it, through the X server's input: the pointer
+  // to the middle of cell (column, row), then a click of `button` (1 left,
+  // 2 middle, 3 right, 4 the wheel up a notch, 5 down). A test failure when
+  // xdotool fails.
+  enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
+  void click(int column, int row, Button button = Button::kLeft);
 
   // Presses the dump key and parses the dump; an empty screen and a test
   // failure when no dump arrives within timeout_ms.
@@ -103,6 +109,9 @@ class Xterm {
   bool start_xterm(const Command& run, const XtermOptions& options);
   // Runs xdotool with args on our display; false when it fails.
   bool xdotool(const std::vector<std::string>& args);
+  // The pixel in the window at the middle of cell (column, row); false when
+  // the window's geometry cannot be read.
+  bool cell_pixel(int column, int row, int* x, int* y);
 
   std::string root_;     // scratch directory: run/, work/, dumps/, home/
   std::string workdir_;  // root_/work
