@@ -444,6 +444,7 @@ class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
     run.file("numbered.log", numbered_capture(kNumbered)).unset("SELKORA_MOUSE");
     XtermOptions options;
     options.cjk_width = GetParam().cjk_width;
+    options.real_input = true;
     return std::make_unique<Xterm>(run, options);
   }
 

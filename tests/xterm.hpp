@@ -40,6 +40,11 @@ struct XtermOptions {
   // font: the dump is the same with whatever font fontconfig falls back to.
   std::string font = "VL Gothic";
   int font_size = 12;
+  // Keys and the mouse through the X server's input (XTEST), as a person's,
+  // the pointer kept over the window: xterm then honours the program's
+  // mouse reporting, which it refuses while it takes forged (SendEvent)
+  // keys, the harness's way otherwise.
+  bool real_input = false;
 };
 
 class Xterm {
@@ -65,10 +70,9 @@ class Xterm {
   // Types ASCII text (xdotool cannot type Japanese reliably); a test failure
   // when xdotool fails.
   void type(std::string_view ascii);
-  // The mouse as a hand moves it, through the X server's input: the pointer
-  // to the middle of cell (column, row), then a click of `button` (1 left,
-  // 2 middle, 3 right, 4 the wheel up a notch, 5 down). A test failure when
-  // xdotool fails.
+  // The mouse, through the X server's input (real_input only): the pointer
+  // to the middle of cell (column, row), then a click of `button`. A test
+  // failure when xdotool fails.
   enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
   void click(int column, int row, Button button = Button::kLeft);
 
@@ -109,6 +113,9 @@ class Xterm {
   bool start_xterm(const Command& run, const XtermOptions& options);
   // Runs xdotool with args on our display; false when it fails.
   bool xdotool(const std::vector<std::string>& args);
+  // Presses keys, as SendEvent to the window or, with real_input, through
+  // XTEST with the pointer over the window; false when xdotool fails.
+  bool press(const std::vector<std::string>& command);
   // The pixel in the window at the middle of cell (column, row); false when
   // the window's geometry cannot be read.
   bool cell_pixel(int column, int row, int* x, int* y);
@@ -118,6 +125,7 @@ class Xterm {
   std::string display_;  // ":N"
   std::string window_;   // xterm's window id, as $WINDOWID reads
   int width_ = 80, height_ = 25;
+  bool real_input_ = false;
   pid_t xvfb_pid_ = -1, xterm_pid_ = -1;
   std::unique_ptr<Watchdog> watchdog_;  // goes after the destructor has reaped what it could
   Screen last_;
