@@ -655,6 +655,26 @@ TEST_F(KeyLoop, OrderlyEndsWriteThePickList) {
   }
 }
 
+// Keys typed while the width question's answer is on its way keep their
+// order and act: an ESC just before it still ends the run, a key after it
+// still moves, and the answer is taken.
+TEST_F(KeyLoop, KeysAroundTheWidthAnswerAct) {
+  for (const std::string& keys :
+       {std::string("\x1b\x1b[1;22R"), std::string("x\x1b[1;23Rx \x1b"), std::string("\x1b[1;5R\x1b")}) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    platform::HeadlessConsole console;
+    testing::load_store(lines);
+    console.await_cursor_report(1, 21, 23);
+    console.type(keys);
+    console.pause();
+    platform::TextWriter fp_w;
+    EXPECT_EQ(run_list(options, fp_w), 0);
+    EXPECT_EQ(console.unread(), 0u);
+    EXPECT_EQ(console.replies().size(), keys.find("5R") == std::string::npos ? 1u : 0u);
+    EXPECT_EQ(testing::read_file(fn_w), keys.find(' ') == std::string::npos ? "" : "3\r\n");
+  }
+}
+
 TEST_F(KeyLoop, CtrlCEndsAtOnceAndLeavesTheOutputFileAlone) {
   for (const std::string& keys : {std::string("\x03"), std::string(" x \x03 q")}) {
     SCOPED_TRACE(::testing::PrintToString(keys));

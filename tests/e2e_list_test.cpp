@@ -311,6 +311,22 @@ TEST(ListE2E, AChangeOfWidthChangesNothing) {
   EXPECT_EQ(t.read_file("TMP.DAT"), "9987\r\n9988\r\n");
 }
 
+// Keys the list does not know, each followed at once by another key in the
+// same write: the second key acts. Ctrl+F3 looks like the answer to the
+// width question, and leaves the frame as it is.
+TEST(ListE2E, AKeyRightAfterAnUnknownOneActs) {
+  for (const char* unknown : {"\x1b[25~", "\x1b[1;5R", "\x1b[1;2R", "\x1b[<0;200;200M"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(unknown)));
+    Tmux t(on_sample());
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_text(std::string(unknown) + "x");
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 1)));
+    EXPECT_EQ(t.screen()[0], kTopEdge);
+    t.send_text(std::string(unknown) + "q");
+    EXPECT_EQ(t.exit_status(), 0);
+  }
+}
+
 // Standard output a pipe whose reader has gone: the list still works, the
 // file is still written, and the status is 255 with one line on standard
 // error.
