@@ -23,6 +23,7 @@ add_executable(selkora_tests
   platform/sjis_test.cpp
   platform/terminfo_test.cpp
   src/loader_test.cpp
+  src/main_events_test.cpp
   src/main_test.cpp
   src/ops_test.cpp
   src/options_test.cpp

@@ -208,21 +208,19 @@ TEST(Console, CgetsEchoFollowsTheCursor) {
 TEST(Console, KeyReads) {
   struct Case {
     std::string bytes;
-    unsigned value;
+    Key key;
   };
   const std::vector<Case> cases = {
-      {"a", Key{scan::kA, 'a'}.value()},
-      {"\r", Key{scan::kReturn, 0x0D}.value()},
-      {" ", Key{scan::kSpace, ' '}.value()},
-      {"\x1b[A", Key{scan::kUp, 0}.value()},
-      {"\x7f", Key{scan::kBackspace, 0x08}.value()},
+      {"a", {scan::kA, 'a'}},         {"\r", {scan::kReturn, 0x0D}},
+      {" ", {scan::kSpace, ' '}},     {"\x1b[A", {scan::kUp, 0}},
+      {"\x7f", {scan::kBackspace, 0x08}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     HeadlessConsole con;
     con.type(c.bytes + c.bytes);
-    EXPECT_EQ(pc98key(0), c.value);
-    EXPECT_EQ(getch(), static_cast<int>(c.value & 0xFF));
+    EXPECT_EQ(pc98key(0), c.key.scan * 0x100u + c.key.ch);
+    EXPECT_EQ(getch(), c.key.ch);
     EXPECT_EQ(con.unread(), 0u);
     EXPECT_FALSE(con.model_made()) << "a key read outside the screen draws nothing";
   }

@@ -14,13 +14,26 @@
 #include "src/output.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
+#include "tests/key_loop.hpp"
 #include "tests/support.hpp"
 #include "tests/usage_text.hpp"
 
 namespace selkora {
 namespace {
 
+using testing::direct;
 using testing::exit_status;
+using testing::KeyLoop;
+using testing::kLeft;
+using testing::kMiddle;
+using testing::kPrefixKeys;
+using testing::kRight;
+using testing::kWheelDown;
+using testing::kWheelUp;
+using testing::ListState;
+using testing::old_report;
+using testing::prefix;
+using testing::sgr;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -242,112 +255,6 @@ TEST_F(StartUp, AnOutputFileThatIsTheInputFileIsRefusedBeforeLoading) {
 
 // ---- the list screen and its key loop ---------------------------------------
 
-// The state a run of the key loop leaves: the view, the marks and the screen.
-struct ListState {
-  std::int16_t displine, cursor_line, cursor_position;
-  std::vector<std::int16_t> marks;
-  std::vector<platform::Cell> cells;
-  bool cursor_visible;
-
-  static ListState take(const platform::ScreenModel& m) {
-    ListState s{selkora::displine, selkora::cursor_line, selkora::cursor_position, {}, {},
-                m.cursor_visible()};
-    s.marks.assign(linestatus, linestatus + readline);
-    for (int r = 1; r <= m.rows(); ++r)
-      for (int c = 1; c <= m.columns(); ++c) s.cells.push_back(m.cell(c, r));
-    return s;
-  }
-  bool operator==(const ListState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const ListState& s) {
-  int marked = 0;
-  for (auto m : s.marks) marked += m;
-  return os << "{displine " << s.displine << ", cursor_line " << s.cursor_line
-            << ", cursor_position " << s.cursor_position << ", " << marked << " marked}";
-}
-
-class KeyLoop : public ::testing::Test {
- protected:
-  TempDir dir;
-  const std::string fn_w = dir.file("TMP.DAT");
-  Options options;
-  const std::vector<testing::Line> lines = testing::numbered_lines(100);
-
-  KeyLoop() { options.fn_w = fn_w; }
-
-  // Runs the key loop on the keys until the script runs out while the list
-  // is still shown; the state it was in then.
-  ListState run_until_keys_end(const std::string& keys) {
-    platform::HeadlessConsole console;
-    testing::load_store(lines);
-    console.type(keys);
-    platform::TextWriter fp_w;
-    try {
-      run_list(options, fp_w);
-      ADD_FAILURE() << "the loop ended";
-    } catch (const platform::HeadlessConsole::ScriptExhausted&) {
-    } catch (const platform::ProgramExit& e) {
-      ADD_FAILURE() << "the program ended with " << e.status;
-    }
-    return ListState::take(console.model());
-  }
-
-  // Runs the loop to its end; the status, standard output and the model.
-  struct End {
-    int status;
-    std::string out;
-    ListState state;
-    int shells;
-  };
-  End run_to_end(const std::string& keys, bool pause_after = false) {
-    platform::HeadlessConsole console;
-    testing::load_store(lines);
-    console.type(keys);
-    if (pause_after) console.pause();
-    platform::TextWriter fp_w;
-    int status = exit_status([&] { status_returned = run_list(options, fp_w); });
-    if (status == -1) status = status_returned;
-    return {status, console.out(), ListState::take(console.model()), console.shells()};
-  }
-  int status_returned = -1;
-};
-
-// The state after set-up, then `before` called directly and `operation`
-// called directly with the dialog keys typed.
-ListState direct(const std::vector<testing::Line>& lines, bool framed, void (*before)(),
-                 const std::function<void()>& operation, const std::string& dialog_keys) {
-  platform::HeadlessConsole console;
-  testing::load_store(lines);
-  testing::show_list(framed);
-  before();
-  console.type(dialog_keys);
-  operation();
-  return ListState::take(console.model());
-}
-
-// A mouse report as xterm sends it with mode 1006: button word, the cell
-// (screen-absolute, from 1), press or release.
-std::string sgr(int button, int column, int row, bool press = true) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-         std::to_string(row) + (press ? "M" : "m");
-}
-constexpr int kLeft = 0, kMiddle = 1, kRight = 2, kWheelUp = 64, kWheelDown = 65;
-// The same in the older form of mode 1000 alone.
-std::string old_report(int button, int column, int row) {
-  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
-         static_cast<char>(32 + row);
-}
-
-// A page down, ten lines further, and the line there marked: the cursor on
-// window row 11, screen row 12 of the framed screen.
-constexpr const char* kPrefixKeys = "cxxxxxxxxxx ";
-void prefix() {
-  rollup();
-  for (int i = 0; i < 10; ++i) forward();
-  pick(0);
-}
-
 TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
   platform::TextWriter unused;
   enum Effect { kChanges, kNothing, kRedraws };  // against the state before the key
@@ -457,170 +364,6 @@ TEST_F(KeyLoop, SpaceAdvancesWithModePAndF) {
   EXPECT_EQ(run_until_keys_end(kPrefixKeys + sgr(kLeft, 10, 13)),
             direct(
                 lines, true, advancing_prefix, [] { pick(1); }, ""));
-}
-
-// On a list shorter than its window, a click on a row past the last line
-// does nothing; on the last line it moves there.
-TEST_F(KeyLoop, ClicksBelowTheLastLineDoNothing) {
-  const std::vector<testing::Line> five = testing::numbered_lines(5);
-  for (const bool framed : {true, false}) {
-    SCOPED_TRACE(framed ? "framed" : "no frame");
-    options.mode_waku = framed ? 1 : 0;
-    const int top = framed ? 2 : 1;  // the screen row of window row 1
-    auto run = [&](const std::string& keys) {
-      platform::HeadlessConsole console;
-      testing::load_store(five);
-      console.type(keys);
-      platform::TextWriter fp_w;
-      EXPECT_THROW(run_list(options, fp_w), platform::HeadlessConsole::ScriptExhausted);
-      return ListState::take(console.model());
-    };
-    const ListState start = run("");
-    EXPECT_EQ(run(sgr(kLeft, 10, top + 5)), start) << "the row after the last line";
-    EXPECT_EQ(run(sgr(kLeft, 10, top + 20)), start);
-    EXPECT_EQ(run(sgr(kWheelDown, 10, top)), start) << "nothing below the window";
-    EXPECT_EQ(run(sgr(kWheelUp, 10, top)), start) << "nothing above it";
-    const ListState on_last = run(sgr(kLeft, 10, top + 4));
-    EXPECT_EQ(on_last.cursor_line, 4);
-    EXPECT_EQ(on_last.cursor_position, 5);
-    EXPECT_EQ(run(sgr(kLeft, 10, top + 4) + "x"), on_last) << "the cursor is on the last line";
-  }
-}
-
-// The dialogs read keys alone: a click, a wheel notch or a release while
-// one waits closes nothing, answers nothing and types nothing.
-TEST_F(KeyLoop, DialogsPassOverTheMouse) {
-  platform::TextWriter unused;
-  const std::string mouse = sgr(kLeft, 10, 12) + sgr(kLeft, 10, 12, false) + sgr(kWheelUp, 30, 8) +
-                            sgr(kWheelDown, 30, 8) + old_report(kLeft, 5, 5) + sgr(kRight, 2, 2);
-  struct Case {
-    const char* name;
-    std::string open;  // the key that opens the dialog
-    std::function<void()> operation;
-    std::string keys, with_mouse;  // its keys, alone and with the mouse between them
-  };
-  const std::vector<Case> cases = {
-      {"help", "\x1bOP", help, "k", mouse + "k"},
-      {"search field", "f", find, "line 2\rk", "li" + mouse + "ne 2" + mouse + "\r" + mouse + "k"},
-      {"search cancelled", "f", find, "\rk", mouse + "\r" + mouse + "k"},
-      {"sort", "s", sort, "d", mouse + "d"},
-      {"read-all declined", "a", [&] { call_allmode(unused, fn_w.c_str()); }, "n", mouse + "n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(run_until_keys_end(kPrefixKeys + c.open + c.with_mouse),
-              direct(lines, true, prefix, c.operation, c.keys));
-  }
-  EXPECT_FALSE(std::filesystem::exists(fn_w));
-}
-
-// ---- the height -----------------------------------------------------------
-
-struct ViewState {
-  int displine, cursor_line, cursor_position;
-};
-
-// The view as the screen's height changes to `rows`: the window taken
-// again, the cursor kept on its line and in the window.
-ViewState followed(ViewState v, int rows, bool framed) {
-  rows = rows <= 0 ? 25 : std::min(rows, 255);
-  // A screen too short for a frame's inside keeps the whole screen.
-  const int height = framed && rows > 2 ? rows - 2 : rows;
-  if (v.cursor_position > height) {
-    v.cursor_position = height;
-    v.displine = v.cursor_line - height + 1;
-  }
-  return v;
-}
-
-// The list of the store as it stands, set up afresh at `rows` rows and
-// showing view v: every cell as the resized screen must have it.
-ListState set_up_at(int rows, bool framed, ViewState v) {
-  platform::HeadlessConsole console(platform::HeadlessConsole::Options{.rows = rows});
-  testing::show_list(framed);
-  displine = static_cast<std::int16_t>(v.displine);
-  cursor_line = static_cast<std::int16_t>(v.cursor_line);
-  cursor_position = static_cast<std::int16_t>(v.cursor_position);
-  disp();
-  return ListState::take(console.model());
-}
-
-TEST_F(KeyLoop, TheListFollowsTheHeight) {
-  platform::TextWriter unused;
-  struct Case {
-    const char* name;
-    std::string keys;          // before the resize
-    std::vector<int> heights;  // the resizes, one after the other
-    std::string after = "";    // the rest of a dialog's keys
-  };
-  const std::vector<Case> cases = {
-      {"shorter than the cursor row", kPrefixKeys, {10}},
-      {"shorter, the cursor row still in", kPrefixKeys, {20}},
-      {"taller than the list", kPrefixKeys, {200}},
-      {"at the top, shorter", "", {5}},
-      {"at the end, taller", "b", {60}},
-      {"1 row", kPrefixKeys, {1}},
-      {"2 rows", kPrefixKeys, {2}},
-      {"3 rows", kPrefixKeys, {3}},
-      {"255 rows", kPrefixKeys, {255}},
-      {"a report of 300 rows", kPrefixKeys, {300}},
-      {"no size reported", kPrefixKeys, {0}},
-      {"shorter, then taller", kPrefixKeys, {8, 40}},
-      {"the same height again", kPrefixKeys, {25}},
-      // A resize while a dialog is up is followed once it has ended.
-      {"during the help panel", kPrefixKeys + std::string("\x1bOP"), {12}, "k"},
-      {"during the search field", kPrefixKeys + std::string("fli"), {12}, "ne 2\rk"},
-      {"during the search result", kPrefixKeys + std::string("fline 3\r"), {40}, "k"},
-      {"during the sort question", kPrefixKeys + std::string("s"), {12}, "d"},
-      {"during the read-all question", kPrefixKeys + std::string("a"), {12}, "n"},
-  };
-  for (const bool framed : {true, false}) {
-    options.mode_waku = framed ? 1 : 0;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (framed ? ", framed" : ", no frame"));
-      // The view the keys leave at 25 rows.
-      const ListState before = run_until_keys_end(c.keys + c.after);
-      ViewState want{before.displine, before.cursor_line, before.cursor_position};
-      for (int rows : c.heights) want = followed(want, rows, framed);
-
-      platform::HeadlessConsole console;
-      testing::load_store(lines);
-      console.type(c.keys);
-      for (int rows : c.heights) console.resize(rows);
-      console.type(c.after);
-      platform::TextWriter fp_w;
-      EXPECT_THROW(run_list(options, fp_w), platform::HeadlessConsole::ScriptExhausted);
-      const ListState got = ListState::take(console.model());
-      EXPECT_EQ(got.displine, want.displine);
-      EXPECT_EQ(got.cursor_line, want.cursor_line);
-      EXPECT_EQ(got.cursor_position, want.cursor_position);
-      EXPECT_EQ(got.marks, before.marks);
-      const int rows = c.heights.back() <= 0 ? 25 : std::min(c.heights.back(), 255);
-      EXPECT_EQ(console.model().rows(), rows);
-      EXPECT_EQ(win_width, framed && rows > 2 ? 78 : 80) << "the width stays";
-      EXPECT_EQ(got, set_up_at(rows, framed, want)) << "every cell";
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(fn_w));
-}
-
-// After a resize the keys act on the new window, and what the list writes
-// is what it would have written without one.
-TEST_F(KeyLoop, OutputDoesNotDependOnTheHeight) {
-  const std::string keys = "xx x ccbb e \r";
-  const End unresized = run_to_end(keys);
-  platform::HeadlessConsole console;
-  testing::load_store(lines);
-  console.type("xx x");
-  console.resize(6);
-  console.type(" cc");
-  console.resize(100);
-  console.type("bb e \r");
-  platform::TextWriter fp_w;
-  EXPECT_EQ(exit_status([&] { status_returned = run_list(options, fp_w); }), -1);
-  EXPECT_EQ(status_returned, 0);
-  EXPECT_EQ(console.out(), unresized.out);
-  EXPECT_EQ(testing::read_file(fn_w), "3\r\n4\r\n99\r\n100\r\n");
 }
 
 TEST_F(KeyLoop, OrderlyEndsWriteThePickList) {
