@@ -313,34 +313,56 @@ TEST(Console, StandardOutputToATerminalIsConverted) {
   EXPECT_EQ(con.out(), "ファイル " + name + " から読み込みます。12\n");
 }
 
-// A word from outside cannot act on a terminal: its control bytes show as
-// placeholders there, and stay as given in a file.
+// A word from outside cannot act on a terminal: every byte of it that is no
+// printable character of the terminal's codeset shows as a placeholder
+// there, and it stays as given in a file.
 TEST(Console, WordsFromOutsideNeverControlATerminal) {
   struct Case {
+    const char* codeset;
     const char* name;
     std::string word;
     std::string on_terminal;
   };
   const std::vector<Case> cases = {
-      {"escape sequence", "x\x1b[2J.log", "x?[2J.log"},
-      {"title", "\x1b]0;owned\x07", "?]0;owned?"},
-      {"newline and tab", "a\nb\tc", "a?b?c"},
-      {"delete", "a\x7f", "a?"},
-      {"C1 CSI in UTF-8",
-       "a\xc2\x9b"
-       "2J",
-       "a?2J"},
-      {"UTF-8 letters", "d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},
+      {"UTF-8", "escape sequence", "x\x1b[2J.log", "x?[2J.log"},
+      {"UTF-8", "title", "\x1b]0;owned\x07", "?]0;owned?"},
+      {"UTF-8", "newline and tab", "a\nb\tc", "a?b?c"},
+      {"UTF-8", "delete", "a\x7f", "a?"},
+      {"UTF-8", "C1 CSI as UTF-8", "a\xc2\x9b" "2J", "a??2J"},
+      {"UTF-8", "C1 CSI as a byte", "x\x9b" "2J.log", "x?2J.log"},
+      {"UTF-8", "not UTF-8", "a\xc3(\xc0\x80\xed\xa0\x80\xf5\x80", "a?(???????"},
+      {"UTF-8", "cut at the end", "a\xe6\xbc", "a??"},
+      {"UTF-8", "letters, kanji, emoji", "d\xc3\xa9j\xc3\xa0 漢字 😀", "d\xc3\xa9j\xc3\xa0 漢字 😀"},
+      // In the C locale nothing but ASCII is a character.
+      {"ANSI_X3.4-1968", "CSI", "x\x9b" "2J.log", "x?2J.log"},
+      {"ANSI_X3.4-1968", "UTF-8 letters", "d\xc3\xa9", "d??"},
+      {"ANSI_X3.4-1968", "escape", "\x1b[2J", "?[2J"},
+      // An 8-bit codeset: its letters stay, its C1 bytes do not.
+      {"ISO-8859-1", "CSI", "x\x9b" "2J", "x?2J"},
+      {"ISO-8859-1", "letters", "caf\xe9 \xa0\xff", "caf\xe9 \xa0\xff"},
+      {"ISO-8859-1", "NEL", "a\x85" "b", "a?b"},
+      {"KOI8-R", "CSI", "x\x9b" "2J", "x?2J"},
+      // EUC-JP: its characters stay whole, even those that begin with a
+      // byte of 0x8E or 0x8F.
+      {"EUC-JP", "kanji", "\xb4\xc1\xbb\xfa.log", "\xb4\xc1\xbb\xfa.log"},
+      {"EUC-JP", "half-width katakana", "\x8e\xb1", "\x8e\xb1"},
+      {"EUC-JP", "CSI", "x\x9b" "2J", "x?2J"},
+      {"EUC-JP", "a lead byte without its trail", "\xb4" "A\xb4", "?A?"},
+      {"Shift_JIS", "kanji and kana", "\x8a\xbf\xb1", "\x8a\xbf\xb1"},
+      {"Shift_JIS", "a lead byte without a trail", "\x9b" "2J\x81\x7f", "?2J??"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.codeset) + ": " + c.name);
+    HeadlessConsole::Options o = terminal_stdout();
+    o.codeset = c.codeset;
     {
-      HeadlessConsole con(terminal_stdout());
+      HeadlessConsole con(o);
       out_printf("[%s]\n", c.word.c_str());
       EXPECT_EQ(con.out(), "[" + c.on_terminal + "]\n");
     }
     {
-      HeadlessConsole con;
+      o.stdout_is_terminal = false;
+      HeadlessConsole con(o);
       out_printf("[%s]\n", c.word.c_str());
       EXPECT_EQ(con.out(), "[" + c.word + "]\n");
     }
