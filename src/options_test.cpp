@@ -100,6 +100,7 @@ TEST(Options, ConfigurationLines) {
     if (c.message) {
       EXPECT_EQ(status, 255);
       EXPECT_EQ(console.out(), *c.message);
+      EXPECT_EQ(console.err(), c.message->substr(1)) << "no reason, no advice: the word is named";
     } else {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(console.out(), "");
@@ -293,6 +294,11 @@ TEST(Options, CommandLine) {
               }),
               c.status);
     EXPECT_EQ(console.out(), c.out);
+    // A wrong command line says where to look (standard output is a file
+    // here: the message comes first).
+    if (c.status == 255) {
+      EXPECT_EQ(console.err(), c.out.substr(1) + "Try 'selkora --help'.\n");
+    }
     if (c.status == -1) {
       EXPECT_EQ(flags_of(options), c.flags);
       EXPECT_EQ(options.fn_r, c.fn_r);
