@@ -63,6 +63,7 @@ add_executable(selkora_e2e
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
+  tests/e2e_messages_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE
