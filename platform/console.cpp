@@ -370,6 +370,9 @@ constexpr std::string_view kOutOfMemory = "selkora: out of memory\n";
 // nothing allocated on the way.
 int out_of_memory(ConsoleCore& c) {
   c.device().release_terminal();
+  // What waited for the capture's encoding goes out as Shift-JIS, piece by
+  // piece, nothing converted.
+  for (const OutPiece& p : c.held) c.device().write_stdout(p.bytes);
   c.device().flush_stdout();
   c.device().write_stderr(kOutOfMemory);
   return 255;

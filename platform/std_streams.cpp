@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/descriptors.hpp"
 
@@ -49,7 +50,18 @@ void StdStreams::write_out(std::string_view bytes) {
     }
     return;
   }
-  if (buffer_.capacity() < kOutBuffer) buffer_.reserve(kOutBuffer);
+  if (buffer_.capacity() < kOutBuffer) {
+    try {
+      buffer_.reserve(kOutBuffer);
+    } catch (const std::bad_alloc&) {
+      // Memory has run out: written at once, as the message about it is.
+      if (!write_all(out_fd_, bytes.data(), bytes.size())) {
+        failed_ = true;
+        error_ = errno;
+      }
+      return;
+    }
+  }
   buffer_.append(bytes);
 }
 

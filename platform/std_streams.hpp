@@ -19,8 +19,9 @@ class StdStreams {
   // True when standard error goes where standard output goes: the same
   // terminal, or one file or pipe (2>&1).
   bool err_joins_out() const;
-  // Buffered until flush_out(), standard error or a full buffer; a
-  // failure is remembered and reported by flush_out().
+  // Buffered until flush_out(), standard error or a full buffer (written at
+  // once when memory for the buffer has run out); a failure is remembered
+  // and reported by flush_out(). Allocates only the buffer, once.
   void write_out(std::string_view bytes);
   // Writes what is buffered; false once standard output has failed, errno
   // then telling why.
