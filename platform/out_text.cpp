@@ -102,6 +102,13 @@ void StdoutText::send() {
   note_output(core_, sjis);
 }
 
+// Where a person sees the message, once:
+//   standard output a terminal (standard error the same one, another, or a
+//     file): there; standard error gets only the reason after it;
+//   standard output a file or a pipe, standard error a terminal: repeated
+//     on standard error, converted for it;
+//   both files or pipes, apart: repeated, in standard output's form;
+//   both one file or pipe (2>&1): once, on standard output.
 void StdoutText::send_error() {
   release_held(core_);
   send();
