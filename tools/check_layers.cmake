@@ -12,6 +12,7 @@ cmake_minimum_required(VERSION 3.20)
 
 # Level of each platform unit: a unit may include units of lower levels.
 set(level_types 0)
+set(level_capabilities 0)
 set(level_exit 0)
 set(level_descriptors 0)
 set(level_sjis 0)
