@@ -44,9 +44,9 @@ set(level_input_chain 3)
 set(level_painter 3)
 set(level_console_core 4)
 set(level_terminal 4)
-set(level_out_text 4)
-set(level_console 5)
-set(level_headless 6)
+set(level_out_text 5)
+set(level_console 6)
+set(level_headless 7)
 
 set(failures "")
 
