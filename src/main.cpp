@@ -113,6 +113,13 @@ void dispatch(platform::Key key, Session& s) {
 // The mouse in the list: the wheel scrolls as W and Z do, a left click
 // moves the cursor to its row or, on the cursor's row, marks as SPACE does.
 // Releases, motion and the other buttons do nothing.
+using MouseOperation = void (*)(Session&, const platform::Mouse&);
+
+template <void (*F)()>
+void wheel(Session&, const platform::Mouse&) {
+  F();
+}
+
 void click(Session& s, const platform::Mouse& m) {
   const int row = list_row_at(m.column, m.row);
   if (row == 0) return;
@@ -122,20 +129,24 @@ void click(Session& s, const platform::Mouse& m) {
     go_row(row);
 }
 
+struct MouseEntry {
+  platform::MouseButton button;
+  MouseOperation operation;
+};
+
+constexpr MouseEntry kMouseTable[] = {
+    {platform::MouseButton::kWheelUp, wheel<linedown>},
+    {platform::MouseButton::kWheelDown, wheel<lineup>},
+    {platform::MouseButton::kLeft, click},
+};
+
 void mouse(Session& s, const platform::Mouse& m) {
   if (!m.press || m.motion) return;
-  switch (m.button) {
-    case platform::MouseButton::kWheelUp:
-      linedown();
-      break;
-    case platform::MouseButton::kWheelDown:
-      lineup();
-      break;
-    case platform::MouseButton::kLeft:
-      click(s, m);
-      break;
-    default:
-      break;
+  for (const MouseEntry& entry : kMouseTable) {
+    if (entry.button == m.button) {
+      entry.operation(s, m);
+      return;
+    }
   }
 }
 
