@@ -310,11 +310,14 @@ struct Codeset::Impl {
   // The bytes of wc in a codeset iconv converts to; through a variant, only
   // what the locale's own codeset reads back as a character, for that is
   // what the terminal reads.
-  std::string encode_by_iconv(char32_t wc) const {
+  std::string encode_by_iconv(char32_t wc, char32_t* shown) const {
     std::string out;
     if (!to_codeset.convert(utf32(wc), &out)) return {};
-    std::string ignored;
-    if (converter != name && !out.empty() && !from_codeset.convert(out, &ignored)) return {};
+    if (converter == name || out.empty()) return out;
+    std::string read_back;
+    if (!from_codeset.convert(out, &read_back)) return {};
+    const std::vector<char32_t> cps = from_utf32(read_back);
+    if (cps.size() == 1) *shown = cps[0];
     return out;
   }
 
@@ -348,7 +351,10 @@ char32_t Codeset::decode(std::uint16_t ch) const {
   return is_private_use(wc) ? 0 : wc;
 }
 
-std::string Codeset::encode(char32_t wc) const {
+std::string Codeset::encode(char32_t wc, char32_t* shown) const {
+  char32_t ignored;
+  if (shown == nullptr) shown = &ignored;
+  *shown = wc;
   if (wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || is_control(wc)) return {};
   if (wc < 0x80) return std::string(1, static_cast<char>(wc));
   switch (impl_->kind) {
@@ -367,7 +373,7 @@ std::string Codeset::encode(char32_t wc) const {
     case CodesetKind::kOther:
       break;
   }
-  return impl_->encode_by_iconv(wc);
+  return impl_->encode_by_iconv(wc, shown);
 }
 
 std::string Codeset::to_terminal(std::string_view sjis) const {

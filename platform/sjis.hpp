@@ -72,9 +72,12 @@ class Codeset {
   // codes, so that code page 932's forms of JIS characters (－ ∥ ￠ ￡ ￢ ～)
   // find theirs, and only a code that EUC-JP itself reads is sent: not the
   // NEC row (① Ⅱ) or the IBM extensions outside JIS X 0212, which an
-  // EUC-JP terminal drops. Throws std::bad_alloc when iconv runs out of
-  // memory.
-  std::string encode(char32_t wc) const;
+  // EUC-JP terminal drops. *shown, when given, is the code point the
+  // locale's codeset itself reads the bytes as, which is the glyph an
+  // EUC-JP terminal draws (U+2212 for code page 932's full-width minus);
+  // wc where no variant converts. Throws std::bad_alloc when iconv runs out
+  // of memory.
+  std::string encode(char32_t wc, char32_t* shown = nullptr) const;
 
   // Shift-JIS text converted for a terminal in this codeset (standard
   // output): newline and tab pass, every other control byte and every

@@ -242,6 +242,28 @@ TEST(SjisCodePage932, ShiftJisTerminalGetsTheCodesOfTheTable) {
   }
 }
 
+// The glyph a terminal draws for the bytes: what the locale's codeset reads
+// them as, which in EUC-JP is JIS's own form of code page 932's character.
+TEST(SjisCodeset, EncodeSaysWhatTheTerminalReadsTheBytesAs) {
+  struct Case {
+    const char* codeset;
+    char32_t wc, shown;
+  };
+  for (const Case& c : std::vector<Case>{{"EUC-JP", U'\uff0d', U'\u2212'},
+                                         {"EUC-JP", U'\u2225', U'\u2016'},
+                                         {"EUC-JP", U'\uffe0', U'\u00a2'},
+                                         {"EUC-JP", U'\u3042', U'\u3042'},
+                                         {"EUC-JP", U'\u2460', U'\u2460'},  // not sent at all
+                                         {"UTF-8", U'\uff0d', U'\uff0d'},
+                                         {"SHIFT_JIS", U'\uff0d', U'\uff0d'},
+                                         {"ISO-8859-1", U'\u00e9', U'\u00e9'}}) {
+    SCOPED_TRACE(std::string(c.codeset) + " U+" + hex(c.wc));
+    char32_t shown = 0;
+    Codeset(c.codeset).encode(c.wc, &shown);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 using Result = InputConverter::Result;
 
 TEST(SjisInputConverter, OneCharacterByteByByte) {

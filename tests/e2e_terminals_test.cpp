@@ -16,6 +16,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/euc_locale.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -58,38 +59,6 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
             std::string::npos)
       << t.stderr_bytes();
 }
-
-// A private EUC-JP locale made by localedef from glibc's sources; "" when it
-// cannot be made here.
-class EucLocale {
- public:
-  static const std::string& dir() {
-    static EucLocale locale;
-    return locale.dir_;
-  }
-  ~EucLocale() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
- private:
-  EucLocale() {
-    char name[] = "/tmp/selkora-locale-XXXXXX";
-    if (mkdtemp(name) == nullptr) return;
-    const std::string dir = name;
-    const std::string command =
-        "localedef -i ja_JP -f EUC-JP " + dir + "/ja_JP.EUC-JP >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    struct stat st;
-    if (status != -1 && ::stat((dir + "/ja_JP.EUC-JP/LC_CTYPE").c_str(), &st) == 0) {
-      dir_ = dir;
-    } else {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  }
-  std::string dir_;
-};
 
 // tmux reads the pane as UTF-8, so EUC-JP text lands in it as whatever
 // those bytes are in UTF-8; what it shows for certain is what selkora sends
