@@ -1,8 +1,10 @@
 // selkora in an EUC-JP locale in xterm, through luit (how xterm runs a
 // locale other than UTF-8): code page 932's forms of JIS characters
 // (ＭＳ－ＤＯＳ, ∥ ￠ ￡ ￢ ～) reach the screen as characters, on the list and
-// on standard output, and typed EUC-JP finds them; only what EUC-JP has no
-// code for (the NEC row: ① Ⅱ) shows as placeholders, one per column.
+// on standard output; only what EUC-JP has no code for (the NEC row: ① Ⅱ)
+// shows as placeholders, one per column. (Typed EUC-JP is tested in tmux,
+// which sends bytes as they are: xdotool cannot type these characters
+// reliably.)
 //
 // Widths are not looked at here (luit shows some of these characters one
 // column wide): each row is read as the glyphs it shows, blanks left out.
@@ -122,28 +124,6 @@ TEST_F(XtermEucE2E, EchoOnTheTerminalShowsThem) {
       },
       "the echo of the marked line"));
   EXPECT_EQ(t->read_file("TMP.DAT"), "9\r\n");
-}
-
-// Typed through luit as EUC-JP: a search for the full-width minus finds the
-// two lines of ＭＳ－ＤＯＳ.
-TEST_F(XtermEucE2E, TypedEucJpFindsThem) {
-  std::unique_ptr<Xterm> t = start(true);
-  ASSERT_TRUE(t->wait_for(list_up, "the list"));
-  t->send_keys({"F"});
-  ASSERT_TRUE(t->wait_for(
-      [](const Screen& s) { return row_with(s, "検索文字列:") >= 0 ? "" : "no search box"; },
-      "the search box"));
-  t->type("\u2212");  // JIS's minus, as luit reads the full-width one back
-  ASSERT_TRUE(t->wait_for(
-      [](const Screen& s) { return row_with(s, "検索文字列:－") >= 0 ? "" : "no minus typed"; },
-      "the minus in the search field"));
-  t->send_keys({"Return"});
-  EXPECT_TRUE(t->wait_for(
-      [](const Screen& s) { return row_with(s, "一致:2行") >= 0 ? "" : "not two found"; },
-      "two lines found"));
-  t->send_keys({"space", "Return"});
-  ASSERT_EQ(t->exit_status(), 0);
-  EXPECT_EQ(t->read_file("TMP.DAT"), "6\r\n7\r\n");
 }
 
 }  // namespace
