@@ -5,17 +5,26 @@ paired ratios for a capture with LF and one with CR LF line ends and one in
 Shift-JIS, at 80 x 25 and at 80 x 255.
 
     bench/first_frame.py [--build build] [--rounds 21] [--ttybench PATH]
-                         [--selkora PATH] [--instructions]
+                         [--selkora PATH] [--baseline PATH] [--instructions]
 
 The captures hold the rows the floor paints, so that both send the same
-text. --instructions counts instructions instead (valgrind): cachegrind of
+text. --baseline measures another build of selkora in the same rounds (a
+branch against main). --instructions counts instructions instead (valgrind): cachegrind of
 a run that quits as soon as its first frame is complete, for both
 programs, and for selkora callgrind's count up to the end of its first
 paint."""
 import argparse, glob, json, os, pathlib, re, statistics, subprocess, sys, tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
-DEFAULT_TTYBENCH = HERE.parent.parent.parent / "shared" / "bench" / "ttybench.py"
+
+
+def default_ttybench():
+    """shared/bench/ttybench.py beside the source tree or a directory above it."""
+    for d in HERE.parent.parents:
+        candidate = d / "shared" / "bench" / "ttybench.py"
+        if candidate.exists():
+            return str(candidate)
+    return "ttybench.py"
 
 
 def rows(count, subject="subject of message"):
@@ -59,8 +68,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--rounds", type=int, default=21)
-    parser.add_argument("--ttybench", default=str(DEFAULT_TTYBENCH))
+    parser.add_argument("--ttybench", default=default_ttybench())
     parser.add_argument("--selkora", help="the program to measure (default: the build's)")
+    parser.add_argument("--baseline", help="another build of selkora, measured in the same rounds")
     parser.add_argument("--instructions", action="store_true")
     o = parser.parse_args()
     build = pathlib.Path(o.build).resolve()
@@ -91,24 +101,27 @@ def main():
                                          "/dev/null", tmp, "callgrind")
                     print(f"{name:8} 80x{height:<5} {f:10,} {s:10,} {s / f:6.2f} {first:19,}")
             return
-        print(f"{'capture':8} {'screen':8} {'floor ms':>9} {'selkora ms':>10} "
-              f"{'ratio':>6} {'(min':>6} {'max)':>6}")
+        # Each round runs the floor and each program once, in an order that
+        # turns round by round.
+        programs = [("selkora", selkora)] + ([("baseline", o.baseline)] if o.baseline else [])
+        print(f"{'capture':8} {'screen':8} {'program':9} {'ms':>6} {'floor ms':>9} {'ratio':>6} "
+              f"{'(min':>6} {'max)':>6}")
         for name, capture in captures.items():
             for height in (25, 255):
                 # The floor paints 25 rows whatever the height; selkora's last
                 # list row is line height - 2.
                 marker = f"PCV{height - 3:05d}"
-                floors, mine, ratios = [], [], []
-                for _ in range(o.rounds):
-                    f = first_frame_ms(o.ttybench, "PCV00022", [floor], height, None)
-                    s = first_frame_ms(o.ttybench, marker, [selkora, capture, out], height,
-                                       "/dev/null")
-                    floors.append(f)
-                    mine.append(s)
-                    ratios.append(s / f)
-                print(f"{name:8} 80x{height:<5} {statistics.median(floors):9.2f} "
-                      f"{statistics.median(mine):10.2f} {statistics.median(ratios):6.2f} "
-                      f"{min(ratios):6.2f} {max(ratios):6.2f}")
-
+                runs = [("floor", ["PCV00022", [floor], None])] + [
+                    (label, [marker, [path, capture, out], "/dev/null"]) for label, path in programs]
+                times = {label: [] for label, _ in runs}
+                for i in range(o.rounds):
+                    for label, (m, command, stdout) in runs[i % len(runs):] + runs[:i % len(runs)]:
+                        times[label].append(first_frame_ms(o.ttybench, m, command, height, stdout))
+                floors = times["floor"]
+                for label, _ in programs:
+                    ratios = [s / f for s, f in zip(times[label], floors)]
+                    print(f"{name:8} 80x{height:<5} {label:9} {statistics.median(times[label]):6.2f} "
+                          f"{statistics.median(floors):9.2f} {statistics.median(ratios):6.2f} "
+                          f"{min(ratios):6.2f} {max(ratios):6.2f}")
 
 main()
