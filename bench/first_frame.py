@@ -93,7 +93,7 @@ def main():
             for name, capture in captures.items():
                 for height in (25, 255):
                     marker = f"PCV{height - 3:05d}"
-                    f = instructions(o.ttybench, "PCV00022", [floor], height, None, tmp,
+                    f = instructions(o.ttybench, marker, [floor], height, None, tmp,
                                      "cachegrind")
                     s = instructions(o.ttybench, marker, [selkora, capture, out], height,
                                      "/dev/null", tmp, "cachegrind")
@@ -108,10 +108,9 @@ def main():
               f"{'(min':>6} {'max)':>6}")
         for name, capture in captures.items():
             for height in (25, 255):
-                # The floor paints 25 rows whatever the height; selkora's last
-                # list row is line height - 2.
+                # Both fill the terminal: the last list row is line height - 2.
                 marker = f"PCV{height - 3:05d}"
-                runs = [("floor", ["PCV00022", [floor], None])] + [
+                runs = [("floor", [marker, [floor], None])] + [
                     (label, [marker, [path, capture, out], "/dev/null"]) for label, path in programs]
                 times = {label: [] for label, _ in runs}
                 for i in range(o.rounds):
