@@ -10,6 +10,8 @@
 //
 // Coordinates: terminal rows and columns from 0. The list window's row 1 is
 // terminal row 1 and its column 1 is terminal column 1.
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -47,21 +49,29 @@ const Mode kModes[] = {
     {"EucWide", true, nullptr, true},
 };
 
-// selkora in an EUC-JP locale under luit, which converts between it and
-// xterm's UTF-8; standard output to stdout.txt of the working directory
-// (luit's own goes to the terminal). "" when the locale or luit is missing.
+// What an EUC-JP locale under luit (how xterm runs one) needs and lacks
+// here; "" when nothing.
 std::string euc_missing() {
-  if (!on_path("luit")) return "luit is not installed";
+  if (!on_path("luit")) return "luit is not installed (x11-utils)";
+  struct stat st;
+  if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
+    return "luit has no JIS X 0208 encoding (xfonts-encodings)";
   if (EucLocale::dir().empty()) return "no EUC-JP locale (localedef or glibc's ja_JP source)";
   return "";
 }
-Command under_luit(std::vector<std::string> args) {
-  std::string line = "exec \"$0\"";
-  for (const std::string& a : args) line += " " + quote(a);
-  return Command("luit", {"-encoding", "eucJP", "--", "/bin/sh", "-c", line + " >stdout.txt",
-                          kBinary})
-      .set_env("LOCPATH", EucLocale::dir())
-      .set_env("LC_ALL", "ja_JP.EUC-JP");
+
+// selkora with `args`, standard output to a file, in the mode's locale;
+// the xterm of the mode.
+std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input = false) {
+  run.stdout_to_file();
+  XtermOptions options;
+  options.cjk_width = mode.cjk_width;
+  options.real_input = real_input;
+  if (mode.euc) {
+    run.set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", EucLocale::kName);
+    options.luit = "eucJP";
+  }
+  return std::make_unique<Xterm>(run, options);
 }
 
 // ---- what a model text looks like in the terminal --------------------------
@@ -260,16 +270,12 @@ class XtermE2E : public ::testing::TestWithParam<Mode> {
 
   // selkora on the sample in the terminal of this mode, standard output to a file.
   std::unique_ptr<Xterm> start() {
-    Command run = GetParam().euc ? under_luit({"capture.log"})
-                                 : Command(kBinary, {"capture.log"}).stdout_to_file();
-    run.file("capture.log", capture());
+    Command run = Command(kBinary, {"capture.log"}).file("capture.log", capture());
     if (GetParam().ambiwidth != nullptr)
       run.set_env("SELKORA_AMBIWIDTH", GetParam().ambiwidth);
     else
       run.unset("SELKORA_AMBIWIDTH");
-    XtermOptions options;
-    options.cjk_width = GetParam().cjk_width;
-    return std::make_unique<Xterm>(run, options);
+    return start_in(GetParam(), run);
   }
 
   bool wide() const { return GetParam().cjk_width; }
@@ -439,13 +445,10 @@ class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
 
   // selkora on 60 numbered lines.
   std::unique_ptr<Xterm> start() {
-    Command run = GetParam().euc ? under_luit({"numbered.log"})
-                                 : Command(kBinary, {"numbered.log"}).stdout_to_file();
-    run.file("numbered.log", numbered_capture(kNumbered)).unset("SELKORA_MOUSE");
-    XtermOptions options;
-    options.cjk_width = GetParam().cjk_width;
-    options.real_input = true;
-    return std::make_unique<Xterm>(run, options);
+    Command run = Command(kBinary, {"numbered.log"})
+                      .file("numbered.log", numbered_capture(kNumbered))
+                      .unset("SELKORA_MOUSE");
+    return start_in(GetParam(), run, true);
   }
 
   // "" when the list window shows the view, else what it shows.

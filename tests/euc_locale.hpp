@@ -1,8 +1,10 @@
-// A private EUC-JP locale for the end-to-end tests, made once by localedef
-// from glibc's sources (Debian's locales package) and removed at the end.
+// A private EUC-JP locale for the end-to-end tests, made once per test
+// binary by localedef from glibc's sources and removed at its end. Run the
+// program with LOCPATH=EucLocale::dir() and LC_ALL=EucLocale::kName.
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,10 +12,12 @@
 
 namespace selkora::e2e {
 
-// A private EUC-JP locale made by localedef from glibc's sources; "" when it
-// cannot be made here.
 class EucLocale {
  public:
+  static constexpr const char* kName = "ja_JP.EUC-JP";
+
+  // The directory that holds the locale; "" when it cannot be made here
+  // (localedef or glibc's ja_JP source is missing: the locales package).
   static const std::string& dir() {
     static EucLocale locale;
     return locale.dir_;
@@ -29,10 +33,10 @@ class EucLocale {
     if (mkdtemp(name) == nullptr) return;
     const std::string dir = name;
     const std::string command =
-        "localedef -i ja_JP -f EUC-JP " + dir + "/ja_JP.EUC-JP >/dev/null 2>&1";
+        "localedef -i ja_JP -f EUC-JP " + dir + "/" + kName + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     struct stat st;
-    if (status != -1 && ::stat((dir + "/ja_JP.EUC-JP/LC_CTYPE").c_str(), &st) == 0) {
+    if (status != -1 && ::stat((dir + "/" + kName + "/LC_CTYPE").c_str(), &st) == 0) {
       dir_ = dir;
     } else {
       std::error_code ignored;

@@ -140,7 +140,9 @@ bool Xterm::start_xterm(const Command& run, const XtermOptions& options) {
   // otherwise; taking them, it also refuses the program's mouse reporting.
   real_input_ = options.real_input;
   if (!real_input_) argv.insert(argv.end(), {"-xrm", "XTerm*allowSendEvents: true"});
-  argv.insert(argv.end(), {"-e", "/bin/sh", run_file("run.sh")});
+  argv.push_back("-e");
+  if (!options.luit.empty()) argv.insert(argv.end(), {"luit", "-encoding", options.luit, "--"});
+  argv.insert(argv.end(), {"/bin/sh", run_file("run.sh")});
   xterm_pid_ =
       spawn(argv,
             child_environment({"DISPLAY=" + display_, "LC_ALL=C.UTF-8", "HOME=" + root_ + "/home",

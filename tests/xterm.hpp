@@ -45,6 +45,10 @@ struct XtermOptions {
   // mouse reporting, which it refuses while it takes forged (SendEvent)
   // keys, the harness's way otherwise.
   bool real_input = false;
+  // Non-empty: the program runs under luit -encoding <this>, which turns
+  // its output from that encoding into xterm's UTF-8 and the keys back, as
+  // xterm runs a locale other than UTF-8.
+  std::string luit;
 };
 
 class Xterm {

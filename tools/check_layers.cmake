@@ -62,7 +62,8 @@ function(relative_include rel line out)
     return()
   endif()
   set(path "${CMAKE_MATCH_1}")
-  if(path STREQUAL "selkora_version.hpp")  # generated into the build directory
+  # Made while building, in the build directory's generated/.
+  if(path MATCHES "^(selkora_version\\.hpp|cp932_decode\\.inc|cp932_encode\\.inc)$")
     return()
   endif()
   if(NOT path MATCHES "^(platform|src|tests)/" OR path MATCHES "(^|/)\\.\\.(/|$)")
