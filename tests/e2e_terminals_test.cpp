@@ -126,13 +126,13 @@ TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
              .stdout_to_file()
              .set_env("LOCPATH", EucLocale::dir())
              .set_env("LC_ALL", EucLocale::kName));
-  ASSERT_TRUE(t.wait_for(" Selkora q 2.0 "));
+  ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));  // in ASCII, as above
   // tmux shows EUC-JP text as whatever those bytes are in UTF-8, so its
   // cursor says nothing of what was typed: the box's corner and the count
   // (in ASCII) tell.
   constexpr int kBoxX = 12, kBoxY = 11;
   auto box_up = [&](const std::vector<std::string>& rows) {
-    return rows[kBoxY].compare(kBoxX, 4, "lqqq") == 0;
+    return rows[kBoxY].compare(kBoxX, 4, "+---") == 0;
   };
   struct Search {
     std::vector<std::string> bytes;  // as tmux send-keys -H takes them
