@@ -140,7 +140,7 @@ Key read_key() {
 // Before the screen is left: an answer still on its way would otherwise land
 // at the shell's prompt or after the end.
 void await_answers(ConsoleCore& c) {
-  if (!c.replies().awaiting()) return;
+  if (!c.replies().wait_before_leaving()) return;
   KeySource source(c.device(), &c.model());
   Event e;
   if (c.input().next_reply(source, kLeaveWaitMs, &e)) c.device().take_reply(e.reply, &c.model());

@@ -326,6 +326,24 @@ TEST(Console, LeavingTheScreenTakesAnAnswerOnItsWay) {
   con.type("n");
   out_puts("leaving again");
   EXPECT_EQ(con.unread(), 1u);
+  EXPECT_EQ(getch(), 'n');
+  // An answer that never comes is waited for at the first leave only; it
+  // is still taken when it comes later.
+  con.await_cursor_report(1, 21, 23);
+  cputs("list");
+  con.type("o");
+  con.pause();
+  con.type("p");
+  out_puts("first leave");
+  EXPECT_EQ(con.unread(), 1u) << "the wait read o, then timed out";
+  cputs("list");
+  out_puts("second leave");
+  EXPECT_EQ(con.unread(), 1u) << "no second wait";
+  con.type("\x1b[1;23R");
+  EXPECT_EQ(getch(), 'o');
+  EXPECT_EQ(getch(), 'p');
+  EXPECT_THROW(getch(), HeadlessConsole::ScriptExhausted);
+  EXPECT_EQ(con.replies().size(), 2u);
 }
 
 TEST(Console, WithoutATerminalKeyReadsAndTheScreenEndTheProgram) {

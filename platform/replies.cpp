@@ -13,6 +13,13 @@ constexpr int kMostDigits = 5;
 
 void Replies::await_cursor_report(int row, int first_column, int last_column) {
   cursor_ = Awaited{row, first_column, last_column};
+  waited_ = false;
+}
+
+bool Replies::wait_before_leaving() {
+  if (!cursor_ || waited_) return false;
+  waited_ = true;
+  return true;
 }
 
 Parsed Replies::parse(std::string_view input, bool expired) const {

@@ -20,6 +20,10 @@ class Replies final : public InputParser {
   void await_cursor_report(int row, int first_column, int last_column);
   // True while an answer is awaited.
   bool awaiting() const { return cursor_.has_value(); }
+  // True the first time it is asked while an answer is awaited, false
+  // after: leaving the screen waits for an answer on its way once, not at
+  // every shell escape of a terminal that never answers.
+  bool wait_before_leaving();
 
   // kComplete for an awaited answer (one kReply event), kPartial for the
   // head of one, kNotMine for anything else.
@@ -32,6 +36,7 @@ class Replies final : public InputParser {
     int row, first_column, last_column;
   };
   std::optional<Awaited> cursor_;
+  bool waited_ = false;
 };
 
 }  // namespace platform
