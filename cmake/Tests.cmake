@@ -18,6 +18,7 @@ add_executable(selkora_tests
   platform/dos_test.cpp
   platform/keys_test.cpp
   platform/painter_test.cpp
+  platform/parameters_test.cpp
   platform/screen_model_test.cpp
   platform/sjis_test.cpp
   platform/terminfo_test.cpp
