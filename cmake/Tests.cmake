@@ -17,6 +17,7 @@ add_executable(selkora_tests
   platform/display_map_test.cpp
   platform/dos_test.cpp
   platform/keys_test.cpp
+  platform/modes_test.cpp
   platform/painter_test.cpp
   platform/parameters_test.cpp
   platform/screen_model_test.cpp
