@@ -61,8 +61,9 @@ add_executable(selkora_e2e
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
+  tests/e2e_modes_test.cpp
 )
-target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
+target_link_libraries(selkora_e2e PRIVATE selkora_testing GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE
   SELKORA_BINARY="$<TARGET_FILE:selkora>"
   SELKORA_PROBE="$<TARGET_FILE:selkora_probe>"

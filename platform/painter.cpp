@@ -289,7 +289,9 @@ void Painter::put_glyph(const Cell& cell, int cell_width, int row, int column) {
 void Painter::put_cell(const Cell* model, int row, int column) {
   const Cell& c = model[column];
   const int w = c.width == 2 && column + 1 < kColumns ? 2 : c.width == 0 ? 0 : 1;
-  const int last = column + std::max(w, 1) - 1;
+  // The last terminal column it covers: one cut by the edge covers the
+  // edge's column alone.
+  const int last = std::min(column + std::max(w, 1) - 1, term_columns_ - 1);
   if (row == term_rows_ - 1 && last == term_columns_ - 1 && am_ && !xenl_) {
     put_last_cell(model, row, column);
     return;
@@ -297,16 +299,20 @@ void Painter::put_cell(const Cell* model, int row, int column) {
   put_glyph(c, w, row, column);
 }
 
-// The screen's last cell on a terminal that scrolls when it is written
-// (am without xenl): the cell goes in one column early and is pushed into
-// place by inserting the one before it, in insert mode, by ich1 or by ich
-// with a count of 1; without any of them it stays unsent.
+// The glyph in the screen's last cell on a terminal that scrolls when it
+// is written (am without xenl): it goes in one column early and is pushed
+// into place by inserting the one-column cell before it, in insert mode,
+// by ich1 or by ich with a count of 1. Without any of them, or without a
+// one-column cell before it, it stays unsent.
 void Painter::put_last_cell(const Cell* model, int row, int column) {
   const Cell& c = model[column];
-  const bool simple = column > 0 && c.width == 1 && model[column - 1].width == 1;
-  if (!simple || (smir_.empty() && ich1_.empty() && !has_ich_)) return;
+  const bool insertion = !smir_.empty() || !ich1_.empty() || has_ich_;
+  if (column == 0 || c.width == 0 || model[column - 1].width != 1 || !insertion) return;
   move_to(row, column - 1);
-  put_glyph(c, 1, row, column - 1);
+  if (c.width == 2 && column + 1 >= term_columns_)
+    put_text(" ", 1, c.attr, false, 1);  // cut by the edge: a blank
+  else
+    put_glyph(c, c.width, row, column - 1);
   move_to(row, column - 1);
   if (!smir_.empty())
     *out_ += smir_;

@@ -61,10 +61,11 @@ EmulatedTerminal terminal_for(const Terminfo& ti, int rows, int columns) {
   return EmulatedTerminal(rows, columns, !ti.flag(FlagCap::kAm) || ti.flag(FlagCap::kXenl));
 }
 
+// last_cell false: the screen's last cell is not compared.
 ::testing::AssertionResult shows(const EmulatedTerminal& t, const ScreenModel& m,
                                  const DisplayMap& map, bool colours, bool last_cell = true) {
   if (!t.faults().empty()) return ::testing::AssertionFailure() << t.faults().front();
-  const std::string d = differences(t, m, map, colours, last_cell);
+  const std::string d = differences(t, m, map, colours, last_cell ? 0 : 1);
   if (!d.empty()) return ::testing::AssertionFailure() << d;
   return ::testing::AssertionSuccess();
 }

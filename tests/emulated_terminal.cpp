@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/sjis.hpp"
-
 namespace selkora::testing {
 
 std::string EmulatedModes::on() const {
@@ -27,7 +25,8 @@ EmulatedTerminal::EmulatedTerminal(int rows, int columns, bool xenl)
     : rows_(rows),
       columns_(columns),
       xenl_(xenl),
-      cells_(rows, std::vector<EmulatedCell>(columns)) {}
+      cells_(rows, std::vector<EmulatedCell>(columns)),
+      touched_(rows, 0) {}
 
 void EmulatedTerminal::play(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
@@ -37,6 +36,11 @@ void EmulatedTerminal::play(std::string_view bytes) {
     } else if (b == '\r') {
       column_ = 0;
       pending_wrap_ = false;
+      ++i;
+    } else if (b == '\n' && scrolling_) {  // the painter itself never sends one
+      const int column = column_;
+      next_row();
+      column_ = column;
       ++i;
     } else if (b == 0x07) {
       ++bells_;
@@ -121,9 +125,11 @@ std::size_t EmulatedTerminal::control_sequence(std::string_view s, std::size_t i
       break;
     case 'K':
       for (int c = column_; c < columns_; ++c) cells_[row_][c] = blank();
+      touched_[row_] = 1;
       break;
     case 'X':
       for (int c = column_; c < columns_ && c < column_ + arg(0, 1); ++c) cells_[row_][c] = blank();
+      touched_[row_] = 1;
       break;
     case 'b':
       for (int k = 0; k < arg(0, 1); ++k) glyph(last_);
@@ -186,6 +192,7 @@ void EmulatedTerminal::erase_display(int how) {
 }
 
 void EmulatedTerminal::insert_blanks(int n) {
+  touched_[row_] = 1;
   for (int k = 0; k < n; ++k) {
     cells_[row_].insert(cells_[row_].begin() + column_, blank());
     cells_[row_].pop_back();
@@ -195,10 +202,15 @@ void EmulatedTerminal::insert_blanks(int n) {
 void EmulatedTerminal::next_row() {
   column_ = 0;
   pending_wrap_ = false;
-  if (++row_ >= rows_) {
+  if (++row_ < rows_) return;
+  row_ = rows_ - 1;
+  if (!scrolling_) {
     faults_.push_back("the screen scrolled");
-    row_ = rows_ - 1;
+    return;
   }
+  cells_.erase(cells_.begin());
+  cells_.emplace_back(columns_);
+  touched_.assign(touched_.size(), 1);
 }
 
 void EmulatedTerminal::glyph(const std::string& utf8) {
@@ -208,9 +220,10 @@ void EmulatedTerminal::glyph(const std::string& utf8) {
     wc &= 0xFF >> (utf8.size() + 1);
     for (std::size_t k = 1; k < utf8.size(); ++k) wc = wc << 6 | (utf8[k] & 0x3F);
   }
-  const int width = platform::utf8_columns(wc, false);
+  const int width = platform::utf8_columns(wc, ambiguous_wide_);
   if (pending_wrap_ || column_ + width > columns_) next_row();
   if (modes_.insert) insert_blanks(width);
+  touched_[row_] = 1;
   EmulatedCell c = pen_;
   c.text = modes_.line_set && utf8.size() == 1 ? "<" + utf8 + ">" : utf8;
   cells_[row_][column_] = c;
@@ -227,12 +240,35 @@ void EmulatedTerminal::glyph(const std::string& utf8) {
   }
 }
 
+namespace {
+
+std::string utf8_of(char32_t wc) {
+  std::string s;
+  if (wc < 0x80) {
+    s += static_cast<char>(wc);
+  } else if (wc < 0x800) {
+    s += static_cast<char>(0xC0 | wc >> 6);
+    s += static_cast<char>(0x80 | (wc & 0x3F));
+  } else if (wc < 0x10000) {
+    s += static_cast<char>(0xE0 | wc >> 12);
+    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (wc & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | wc >> 18);
+    s += static_cast<char>(0x80 | (wc >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (wc & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
 EmulatedCell expected_cell(const platform::TermCell& t, bool colours) {
   EmulatedCell c;
-  static const platform::sjis::Codeset utf8("UTF-8");
   c.text = t.line != 0 ? std::string("<") + t.line + ">"
            : t.wc == 0 ? std::string()
-                       : utf8.encode(static_cast<char32_t>(t.wc));
+                       : utf8_of(static_cast<char32_t>(t.wc));
   const int colour = t.attr & 7;
   c.reverse = (t.attr & 0x200) != 0;
   c.underline = (t.attr & 0x400) != 0;
@@ -260,25 +296,32 @@ std::string describe(const EmulatedCell& c) {
 
 }  // namespace
 
-std::string differences(const EmulatedTerminal& terminal, const platform::ScreenModel& model,
-                        const platform::DisplayMap& map, bool colours, bool last_cell) {
-  const int rows = std::min(model.rows(), terminal.rows());
+std::string row_differences(const EmulatedTerminal& terminal, const platform::ScreenModel& model,
+                            const platform::DisplayMap& map, bool colours, int r, int unsent) {
   const int columns = std::min(platform::ScreenModel::kColumns, terminal.columns());
-  std::vector<platform::TermCell> row(platform::ScreenModel::kColumns);
+  platform::TermCell row[platform::ScreenModel::kColumns];
+  const platform::Cell* cells = model.row_cells(r);
+  map.map_row(cells, platform::ScreenModel::kColumns, row);
+  for (int c = 0; c < columns; ++c) {
+    if (r == terminal.rows() && c >= terminal.columns() - unsent) continue;
+    EmulatedCell want = expected_cell(row[c], colours);
+    // A two-column character cut by the terminal's edge shows as a blank.
+    if (c == columns - 1 && columns < platform::ScreenModel::kColumns && cells[c].width == 2)
+      want.text = " ";
+    const EmulatedCell& got = terminal.at(r - 1, c);
+    if (got != want)
+      return "row " + std::to_string(r) + " column " + std::to_string(c + 1) + " shows " +
+             describe(got) + ", want " + describe(want);
+  }
+  return "";
+}
+
+std::string differences(const EmulatedTerminal& terminal, const platform::ScreenModel& model,
+                        const platform::DisplayMap& map, bool colours, int unsent) {
+  const int rows = std::min(model.rows(), terminal.rows());
   for (int r = 1; r <= rows; ++r) {
-    const platform::Cell* cells = model.row_cells(r);
-    map.map_row(cells, platform::ScreenModel::kColumns, row.data());
-    for (int c = 0; c < columns; ++c) {
-      if (!last_cell && r == model.rows() && c == columns - 1) continue;
-      EmulatedCell want = expected_cell(row[c], colours);
-      // A two-column character cut by the terminal's edge shows as a blank.
-      if (c == columns - 1 && columns < platform::ScreenModel::kColumns && cells[c].width == 2)
-        want.text = " ";
-      const EmulatedCell& got = terminal.at(r - 1, c);
-      if (got != want)
-        return "row " + std::to_string(r) + " column " + std::to_string(c + 1) + " shows " +
-               describe(got) + ", want " + describe(want);
-    }
+    std::string d = row_differences(terminal, model, map, colours, r, unsent);
+    if (!d.empty()) return d;
   }
   return "";
 }

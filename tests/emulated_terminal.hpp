@@ -45,6 +45,11 @@ class EmulatedTerminal {
   EmulatedTerminal(int rows, int columns, bool xenl = true);
 
   void play(std::string_view bytes);
+  // East Asian ambiguous-width characters take two columns from now on.
+  void set_ambiguous_wide(bool wide) { ambiguous_wide_ = wide; }
+  // Whether line feeds play and the screen may scroll, as on the normal
+  // screen before and after the list; otherwise both are faults.
+  void allow_scrolling(bool allowed) { scrolling_ = allowed; }
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -53,6 +58,9 @@ class EmulatedTerminal {
   int cursor_column() const { return column_; }
   const EmulatedModes& modes() const { return modes_; }
   int bells() const { return bells_; }
+  // Whether row r changed since the last clear_touched().
+  bool touched(int r) const { return touched_[r] != 0; }
+  void clear_touched() { touched_.assign(touched_.size(), 0); }
   // What it could not play (a control byte or sequence it does not know, a
   // scroll): one line each; empty when everything played.
   const std::vector<std::string>& faults() const { return faults_; }
@@ -70,7 +78,10 @@ class EmulatedTerminal {
 
   int rows_, columns_;
   bool xenl_;
+  bool ambiguous_wide_ = false;
+  bool scrolling_ = false;
   std::vector<std::vector<EmulatedCell>> cells_;
+  std::vector<char> touched_;
   int row_ = 0, column_ = 0;
   int saved_row_ = 0, saved_column_ = 0;
   bool pending_wrap_ = false;
@@ -86,9 +97,13 @@ class EmulatedTerminal {
 EmulatedCell expected_cell(const platform::TermCell& t, bool colours);
 
 // Where the terminal's screen differs from the model's display; "" when it
-// shows it cell for cell. last_cell false: the screen's last cell is not
-// compared (a terminal that scrolls when it is written and cannot insert).
+// shows it cell for cell. The last `unsent` cells of the terminal's last
+// row are not compared (a terminal that scrolls when they are written and
+// cannot insert them).
 std::string differences(const EmulatedTerminal& terminal, const platform::ScreenModel& model,
-                        const platform::DisplayMap& map, bool colours, bool last_cell = true);
+                        const platform::DisplayMap& map, bool colours, int unsent = 0);
+// The same for model row r alone (from 1).
+std::string row_differences(const EmulatedTerminal& terminal, const platform::ScreenModel& model,
+                            const platform::DisplayMap& map, bool colours, int r, int unsent = 0);
 
 }  // namespace selkora::testing
