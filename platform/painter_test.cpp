@@ -250,6 +250,39 @@ TEST(Painter, LastCellGoesInByWhateverInsertionTheTerminalHas) {
   }
 }
 
+// The same for a two-column character in the last two cells, and for one
+// cut by the edge of a narrower terminal (a blank in the last cell).
+TEST(Painter, TwoColumnCharactersAtTheLastCellGoInByInsertion) {
+  for (const char* term : {"ansi", "cygwin"}) {
+    for (int columns : {80, 41}) {
+      SCOPED_TRACE(std::string(term) + ", " + std::to_string(columns) + " columns");
+      std::unique_ptr<Terminfo> ti = load(term);
+      ASSERT_NE(ti, nullptr);
+      const sjis::Codeset codeset("UTF-8");
+      const DisplayMap map(codeset, {});
+      Painter painter(*ti, map, {}, false);
+      painter.set_size(25, columns);
+      EmulatedTerminal grid(25, columns, false);
+      ScreenModel m(25);
+      // 漢 in the last two cells, or in the last cell and the one past it.
+      const int start = columns == 80 ? 77 : columns - 2;
+      m.gotoxy(start, 25);
+      m.write("xy漢"_sj, false);
+      if (columns == 80) {  // the model wrapped and scrolled: put the row back
+        m.gotoxy(1, 1);
+        m.insline();
+      }
+      ASSERT_EQ(m.row_text(25).substr(start - 1, 4), "xy漢"_sj);
+      painter.enter();
+      std::string out;
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_TRUE(shows(grid, m, map, true));
+      EXPECT_EQ(grid.at(24, columns - 1).text, columns == 80 ? "" : " ");
+    }
+  }
+}
+
 // On a terminal that cannot hide its cursor (vt100 has no civis), the
 // cursor waits after every paint at the start of the model cursor's row,
 // never where the last write ended; where the model shows it, it stands at
