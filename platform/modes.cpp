@@ -67,6 +67,7 @@ TerminalModes::TerminalModes(const Terminfo& terminfo, bool mouse) {
 
 void TerminalModes::change_to(ModeSet wanted, std::string* out) {
   wanted = wanted & available_;
+  if (known_ && wanted == current_) return;  // every paint asks; most change nothing
   // Off first: a mode's off bytes may undo another's on bytes (cnorm
   // shows the cursor that civis hid).
   const std::string* sent_off[kModeCount] = {};
