@@ -125,105 +125,133 @@ void check(const platform::Terminfo& ti, const platform::Painter& painter,
   if (t.modes().cursor_hidden != hides) fail("the cursor's visibility is not as sent");
 }
 
+// One terminal's session: the model, the painter and the terminal it
+// paints on.
+class Session {
+ public:
+  Session(const platform::Terminfo& ti, const platform::DisplayMap& map, Size screen, bool wide)
+      : ti_(ti),
+        map_(map),
+        screen_(screen),
+        painter_(ti, map, {}, true),
+        terminal_(screen.rows, screen.columns,
+                  !ti.flag(platform::FlagCap::kAm) || ti.flag(platform::FlagCap::kXenl)) {
+    painter_.set_size(screen.rows, screen.columns);
+    terminal_.set_ambiguous_wide(wide);
+    painter_.enter();
+  }
+
+  void paint() {
+    out_.clear();
+    painter_.paint(m_, m_.take_bells(), &out_);
+    terminal_.play(out_);
+    check(ti_, painter_, terminal_, m_, map_, screen_, &checked_);
+  }
+  void leave() {
+    out_.clear();
+    painter_.leave(&out_);
+    terminal_.play(out_);
+    if (!terminal_.modes().on().empty()) fail("left with " + terminal_.modes().on() + " on");
+  }
+
+  // One operation and its operands from the input.
+  void step(Input& in) {
+    const std::uint8_t op = in.byte() % 16;
+    if (op < 11) {
+      change(op, in);
+      return;
+    }
+    switch (op) {
+      case 11:  // a resize or a change of the display mode
+        painter_.invalidate();
+        break;
+      case 12:  // a continue: the modes may have changed meanwhile
+        painter_.forget_modes();
+        break;
+      case 13:  // the width question, as the terminal device asks it
+        out_.clear();
+        painter_.probe_ambiguous("\x1b[6n", &out_);
+        terminal_.play(out_);
+        break;
+      case 14:  // the shell escape: leave, and come back
+        leave();
+        painter_.enter();
+        break;
+      default:
+        break;
+    }
+    paint();
+  }
+
+ private:
+  // A change of the model alone: nothing is painted.
+  void change(std::uint8_t op, Input& in) {
+    switch (op) {
+      case 0: {
+        const int x = in.byte() % 82, y = in.byte() % 27;
+        m_.gotoxy(x, y);
+        return;
+      }
+      case 1:
+        m_.textattr(kAttributes[in.byte() % std::size(kAttributes)]);
+        return;
+      case 2:
+      case 3:
+        m_.write(in.bytes(in.byte() % 100), true);
+        return;
+      case 4:
+        m_.write(in.bytes(in.byte() % 20), false);
+        return;
+      case 5:
+        m_.clreol();
+        return;
+      case 6:
+        m_.clrscr();
+        return;
+      case 7:
+        m_.insline();
+        return;
+      case 8:
+        m_.delline();
+        return;
+      case 9:
+        m_.set_cursor_type(in.byte() & 1);
+        return;
+      default: {
+        const int left = 1 + in.byte() % 80, top = 1 + in.byte() % 25;
+        m_.window(left, top, left + in.byte() % 80, top + in.byte() % 25);
+        return;
+      }
+    }
+  }
+
+  const platform::Terminfo& ti_;
+  const platform::DisplayMap& map_;
+  Size screen_;
+  platform::Painter painter_;
+  selkora::testing::EmulatedTerminal terminal_;
+  platform::ScreenModel m_{25};
+  std::string out_;
+  Rows checked_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   const std::uint8_t setup = in.byte();
-  const std::size_t term = setup % std::size(kTerms);
+  const platform::Terminfo& ti = entry(setup % std::size(kTerms));
   const bool wide = (setup & 0x08) != 0;
   const bool line_set = (setup & 0x10) != 0;
   const Size screen = kSizes[(setup >> 5) % std::size(kSizes)];
-  const platform::Terminfo& ti = entry(term);
-
   const platform::sjis::Codeset codeset("UTF-8");
   platform::DisplayMode mode;
   mode.ambiguous_wide = wide;
   if (line_set && !ti.str(platform::StringCap::kSmacs).empty()) mode.line_set = "qxlkmjtuvwn";
   const platform::DisplayMap map(codeset, mode);
-  platform::Painter painter(ti, map, {}, true);
-  painter.set_size(screen.rows, screen.columns);
-  const bool xenl = !ti.flag(platform::FlagCap::kAm) || ti.flag(platform::FlagCap::kXenl);
-  selkora::testing::EmulatedTerminal terminal(screen.rows, screen.columns, xenl);
-  terminal.set_ambiguous_wide(wide);
-  platform::ScreenModel m(25);
-  std::string out;
-  Rows checked;
-  auto paint = [&] {
-    out.clear();
-    painter.paint(m, m.take_bells(), &out);
-    terminal.play(out);
-    check(ti, painter, terminal, m, map, screen, &checked);
-  };
-  painter.enter();
-  for (int ops = 0; in.more() && ops < 500; ++ops) {
-    switch (in.byte() % 16) {
-      case 0: {
-        const int x = in.byte() % 82, y = in.byte() % 27;
-        m.gotoxy(x, y);
-        break;
-      }
-      case 1:
-        m.textattr(kAttributes[in.byte() % std::size(kAttributes)]);
-        break;
-      case 2:
-      case 3:
-        m.write(in.bytes(in.byte() % 100), true);
-        break;
-      case 4:
-        m.write(in.bytes(in.byte() % 20), false);
-        break;
-      case 5:
-        m.clreol();
-        break;
-      case 6:
-        m.clrscr();
-        break;
-      case 7:
-        m.insline();
-        break;
-      case 8:
-        m.delline();
-        break;
-      case 9:
-        m.set_cursor_type(in.byte() & 1);
-        break;
-      case 10: {
-        const int left = 1 + in.byte() % 80, top = 1 + in.byte() % 25;
-        m.window(left, top, left + in.byte() % 80, top + in.byte() % 25);
-        break;
-      }
-      case 11:  // a resize or a change of the display mode
-        painter.invalidate();
-        paint();
-        break;
-      case 12:  // a continue: the modes may have changed meanwhile
-        painter.forget_modes();
-        paint();
-        break;
-      case 13:  // the width question, as the terminal device asks it
-        out.clear();
-        painter.probe_ambiguous("\x1b[6n", &out);
-        terminal.play(out);
-        paint();
-        break;
-      case 14: {  // the shell escape: leave, and come back
-        out.clear();
-        painter.leave(&out);
-        terminal.play(out);
-        if (!terminal.modes().on().empty()) fail("left with " + terminal.modes().on() + " on");
-        painter.enter();
-        paint();
-        break;
-      }
-      default:
-        paint();
-    }
-  }
-  paint();
-  out.clear();
-  painter.leave(&out);
-  terminal.play(out);
-  if (!terminal.modes().on().empty()) fail("left with " + terminal.modes().on() + " on");
+  Session session(ti, map, screen, wide);
+  for (int ops = 0; in.more() && ops < 500; ++ops) session.step(in);
+  session.paint();
+  session.leave();
   return 0;
 }

@@ -274,6 +274,8 @@ class Machine {
   }
 
   void code(const Format& f, std::size_t* i);
+  void character(std::size_t* i);
+  void literal(std::size_t* i);
   void skip(std::size_t* i, bool to_else) const;
   void increment();
 
@@ -332,25 +334,11 @@ void Machine::code(const Format& f, std::size_t* i) {
       if (int* v = variable(s_[++*i])) push(*v);
       return;
     case '\'':
-      push(static_cast<unsigned char>(s_[++*i]));
-      if (*i == length_) {
-        result_.beyond_library = true;  // the library steps past the NUL
-        return;
-      }
-      ++*i;  // the closing quote, or whatever stands there
+      character(i);
       return;
-    case '{': {
-      std::int64_t n = 0;
-      for (++*i; is_digit(s_[*i]); ++*i) {
-        n = n * 10 + (s_[*i] - '0');
-        if (n > INT_MAX) {
-          result_.beyond_library = true;
-          n = INT_MAX;
-        }
-      }
-      push(static_cast<int>(n));
+    case '{':
+      literal(i);
       return;
-    }
     case '!':
       push(pop() == 0 ? 1 : 0);
       return;
@@ -369,6 +357,29 @@ void Machine::code(const Format& f, std::size_t* i) {
     default:  // %? and %; mark places only; an unknown code does nothing
       return;
   }
+}
+
+// %'c': the byte after the quote, and the byte after it taken as well.
+void Machine::character(std::size_t* i) {
+  push(static_cast<unsigned char>(s_[++*i]));
+  if (*i == length_) {
+    result_.beyond_library = true;  // the library steps past the NUL
+    return;
+  }
+  ++*i;  // the closing quote, or whatever stands there
+}
+
+// %{n}: the digits, stopped at INT_MAX; *i is left on the byte after them.
+void Machine::literal(std::size_t* i) {
+  std::int64_t n = 0;
+  for (++*i; is_digit(s_[*i]); ++*i) {
+    n = n * 10 + (s_[*i] - '0');
+    if (n > INT_MAX) {
+      result_.beyond_library = true;
+      n = INT_MAX;
+    }
+  }
+  push(static_cast<int>(n));
 }
 
 // %i: the first two parameters, once per string; in the termcap form the

@@ -28,85 +28,87 @@ struct Case {
   bool beyond;  // where the library itself is undefined
 };
 
+// Malformed and crafted strings, and what each gives.
+const Case kMalformed[] = {
+    // Cut short: nothing of the code goes out.
+    {"%", 3, 4, "", false},
+    {"%5", 3, 4, "", false},
+    {"%:", 3, 4, "", false},
+    {"%p", 3, 4, "", false},
+    {"%P", 3, 4, "", false},
+    {"%g", 3, 4, "", false},
+    {"%'", 3, 4, "", true},  // the library steps past the NUL
+    {"%'x", 3, 4, "", false},
+    {"%{12", 3, 4, "", false},
+    {"%?%p1%t", 3, 4, "", false},
+    {"%?%p1%tx%e", 3, 4, "x", false},
+    {"%?%p1%tx%e", 0, 4, "", false},
+    {"%?", 3, 4, "", false},
+    {"x%e", 3, 4, "x", false},
+    {"%p1%5.2", 3, 4, "", false},
+    {"%p1%p2%+%d%", 3, 4, "7", false},
+    {"%p1%d%", 3, 4, "3", false},
+    // The byte after %p, %{n, %'c is taken whatever it is.
+    {"%pxy", 3, 4, "y", false},
+    {"%{12%d", 3, 4, "d", false},
+    {"%'xy%c", 3, 4, "x", false},
+    {"%'x'%c", 3, 4, "x", false},
+    {"%PAb%gA%d", 3, 4, "b0", false},
+    // Parameters the library does not see are 0; %p0 pushes nothing.
+    {"%p9%d%p0%d", 3, 4, "00", false},
+    // Arithmetic that traps or overflows in the library: defined here.
+    {"%{2147483647}%~%{0}%~%/%d", 3, 4, "-2147483648", true},
+    {"%{2147483647}%~%{0}%~%m%d", 3, 4, "0", true},
+    {"%{99999999999}%d", 3, 4, "2147483647", true},
+    {"%p1%{2147483647}%+%d", 1, 4, "-2147483648", true},
+    {"%p1%p1%*%d", 65536, 4, "0", true},
+    {"%p1%{1}%-%d", INT_MIN, 4, "2147483647", true},
+    {"%{5}%{0}%/%d%{5}%{0}%m%d", 3, 4, "00", false},
+    // A width too large drops the conversion's flags, as the library does.
+    {"%p1%099999999d", 3, 4, "3", false},
+    {"%p1%10001d|", 3, 4, "3|", false},
+    {"%p1%5.3.2d", 3, 4, "3", false},
+    {"%p1%099999999999d", 3, 4, "3", true},
+    // '-' is a flag only after ':'; without it, it subtracts.
+    {"%p1%:-5d|", 3, 4, "3    |", false},
+    {"%p1%-5d", 3, 4, "5d", false},
+    // Flags after the width: C leaves the library's printf undefined.
+    {"%p1%5 d|", 3, 4, "    3|", true},
+    {"%p1%.2#x", 255, 4, "0xff", true},
+    {"%p1%#d", 3, 4, "3", true},
+    // Characters: 0 goes out as 0x80; 256 is a NUL, which ends the string.
+    {"a%p1%cb", 0, 4,
+     "a\x80"
+     "b",
+     false},
+    {"a%p1%cb", 256, 4, "a", false},
+    {"%p1%c", 'A' + 512, 4, "A", false},
+    // Strings: there are none, so %s puts in an empty one and %l gives 0.
+    {"%{5}%5s|", 3, 4, "     |", false},
+    {"%{5}%l%d", 3, 4, "0", false},
+    {"%p1%s", 3, 4, "", true},         // the library would take parameter 1 for a string
+    {"%{1}%Pa%l%d", 3, 4, "0", true},  // the library's stack pointer goes below its stack
+    // The termcap form: without %pN the parameters are on the stack, and
+    // %i puts its increments into the stack's two bottom places.
+    {"%d;%d", 3, 4, "3;4", false},
+    {"%i%d;%d", 3, 4, "5;4", false},
+    // The stack holds 20 values; more are dropped.
+    {"%{1}%{2}%{3}%{4}%{5}%{6}%{7}%{8}%{9}%{10}%{11}%{12}%{13}%{14}%{15}%{16}%{17}%{18}"
+     "%{19}%{20}%{21}%d%d",
+     3, 4, "2019", false},
+    // %i once per string.
+    {"%i%i%p1%d;%p2%d", 3, 4, "4;5", false},
+    {"%p1%d%i%p1%d", 3, 4, "34", false},
+    // Conditionals nested, else-if chains, %; and %e inside %%.
+    {"%?%p1%t%?%p2%ta%eb%;%ec%;", 1, 0, "b", false},
+    {"%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%eother%;", 2, 4, "two", false},
+    {"%?%p1%t%%e%ex%;y", 0, 4, "xy", false},
+    {"%?%p1%t%%;x%;y", 0, 4, "y", false},
+    {"%{7}%PA%{8}%Pz%gA%d%gz%d%gq%d", 3, 4, "780", false},
+};
+
 TEST(Parameters, MalformedParameterStringsStopAtTheirEnd) {
-  const Case kCases[] = {
-      // Cut short: nothing of the code goes out.
-      {"%", 3, 4, "", false},
-      {"%5", 3, 4, "", false},
-      {"%:", 3, 4, "", false},
-      {"%p", 3, 4, "", false},
-      {"%P", 3, 4, "", false},
-      {"%g", 3, 4, "", false},
-      {"%'", 3, 4, "", true},  // the library steps past the NUL
-      {"%'x", 3, 4, "", false},
-      {"%{12", 3, 4, "", false},
-      {"%?%p1%t", 3, 4, "", false},
-      {"%?%p1%tx%e", 3, 4, "x", false},
-      {"%?%p1%tx%e", 0, 4, "", false},
-      {"%?", 3, 4, "", false},
-      {"x%e", 3, 4, "x", false},
-      {"%p1%5.2", 3, 4, "", false},
-      {"%p1%p2%+%d%", 3, 4, "7", false},
-      {"%p1%d%", 3, 4, "3", false},
-      // The byte after %p, %{n, %'c is taken whatever it is.
-      {"%pxy", 3, 4, "y", false},
-      {"%{12%d", 3, 4, "d", false},
-      {"%'xy%c", 3, 4, "x", false},
-      {"%'x'%c", 3, 4, "x", false},
-      {"%PAb%gA%d", 3, 4, "b0", false},
-      // Parameters the library does not see are 0; %p0 pushes nothing.
-      {"%p9%d%p0%d", 3, 4, "00", false},
-      // Arithmetic that traps or overflows in the library: defined here.
-      {"%{2147483647}%~%{0}%~%/%d", 3, 4, "-2147483648", true},
-      {"%{2147483647}%~%{0}%~%m%d", 3, 4, "0", true},
-      {"%{99999999999}%d", 3, 4, "2147483647", true},
-      {"%p1%{2147483647}%+%d", 1, 4, "-2147483648", true},
-      {"%p1%p1%*%d", 65536, 4, "0", true},
-      {"%p1%{1}%-%d", INT_MIN, 4, "2147483647", true},
-      {"%{5}%{0}%/%d%{5}%{0}%m%d", 3, 4, "00", false},
-      // A width too large drops the conversion's flags, as the library does.
-      {"%p1%099999999d", 3, 4, "3", false},
-      {"%p1%10001d|", 3, 4, "3|", false},
-      {"%p1%5.3.2d", 3, 4, "3", false},
-      {"%p1%099999999999d", 3, 4, "3", true},
-      // '-' is a flag only after ':'; without it, it subtracts.
-      {"%p1%:-5d|", 3, 4, "3    |", false},
-      {"%p1%-5d", 3, 4, "5d", false},
-      // Flags after the width: C leaves the library's printf undefined.
-      {"%p1%5 d|", 3, 4, "    3|", true},
-      {"%p1%.2#x", 255, 4, "0xff", true},
-      {"%p1%#d", 3, 4, "3", true},
-      // Characters: 0 goes out as 0x80; 256 is a NUL, which ends the string.
-      {"a%p1%cb", 0, 4,
-       "a\x80"
-       "b",
-       false},
-      {"a%p1%cb", 256, 4, "a", false},
-      {"%p1%c", 'A' + 512, 4, "A", false},
-      // Strings: there are none, so %s puts in an empty one and %l gives 0.
-      {"%{5}%5s|", 3, 4, "     |", false},
-      {"%{5}%l%d", 3, 4, "0", false},
-      {"%p1%s", 3, 4, "", true},         // the library would take parameter 1 for a string
-      {"%{1}%Pa%l%d", 3, 4, "0", true},  // the library's stack pointer goes below its stack
-      // The termcap form: without %pN the parameters are on the stack, and
-      // %i puts its increments into the stack's two bottom places.
-      {"%d;%d", 3, 4, "3;4", false},
-      {"%i%d;%d", 3, 4, "5;4", false},
-      // The stack holds 20 values; more are dropped.
-      {"%{1}%{2}%{3}%{4}%{5}%{6}%{7}%{8}%{9}%{10}%{11}%{12}%{13}%{14}%{15}%{16}%{17}%{18}"
-       "%{19}%{20}%{21}%d%d",
-       3, 4, "2019", false},
-      // %i once per string.
-      {"%i%i%p1%d;%p2%d", 3, 4, "4;5", false},
-      {"%p1%d%i%p1%d", 3, 4, "34", false},
-      // Conditionals nested, else-if chains, %; and %e inside %%.
-      {"%?%p1%t%?%p2%ta%eb%;%ec%;", 1, 0, "b", false},
-      {"%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%eother%;", 2, 4, "two", false},
-      {"%?%p1%t%%e%ex%;y", 0, 4, "xy", false},
-      {"%?%p1%t%%;x%;y", 0, 4, "y", false},
-      {"%{7}%PA%{8}%Pz%gA%d%gz%d%gq%d", 3, 4, "780", false},
-  };
-  for (const Case& c : kCases) {
+  for (const Case& c : kMalformed) {
     SCOPED_TRACE(std::string("\"") + c.s + "\" (" + std::to_string(c.p1) + ", " +
                  std::to_string(c.p2) + ")");
     const Expansion e = expand_exact(c.s, {c.p1, c.p2});
