@@ -1,6 +1,7 @@
 # The tests: every GoogleTest case is a ctest entry of its own, so that one
 # case can be run with `ctest -R`.
 include(GoogleTest)
+find_package(Threads REQUIRED)
 
 # The tests see no per-user configuration file of whoever runs them.
 set(SELKORA_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-config-home")
@@ -18,10 +19,13 @@ add_executable(selkora_tests
   platform/dos_test.cpp
   platform/keys_test.cpp
   platform/modes_test.cpp
+  platform/out_text_test.cpp
   platform/painter_test.cpp
   platform/parameters_test.cpp
   platform/screen_model_test.cpp
   platform/sjis_test.cpp
+  platform/std_streams_test.cpp
+  platform/locale_test.cpp
   platform/terminfo_test.cpp
   src/loader_test.cpp
   src/main_test.cpp
@@ -31,7 +35,8 @@ add_executable(selkora_tests
   src/screen_test.cpp
   src/store_test.cpp
 )
-target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main)
+target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main util
+  Threads::Threads)
 target_include_directories(selkora_tests PRIVATE ${SELKORA_TERM_H_DIR})
 gtest_discover_tests(selkora_tests
   PROPERTIES ENVIRONMENT "${SELKORA_TEST_ENVIRONMENT}" LABELS unit)
@@ -61,6 +66,7 @@ add_executable(selkora_e2e
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
+  tests/e2e_messages_test.cpp
   tests/e2e_modes_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_testing GTest::gtest GTest::gtest_main util)
@@ -84,6 +90,7 @@ add_executable(selkora_e2e_xterm
   tests/terminal_text.cpp
   tests/processes.cpp
   tests/e2e_xterm_test.cpp
+  tests/e2e_xterm_euc_test.cpp
 )
 target_link_libraries(selkora_e2e_xterm PRIVATE selkora_platform GTest::gtest GTest::gtest_main)
 target_compile_definitions(selkora_e2e_xterm PRIVATE

@@ -327,6 +327,7 @@ int TerminalDevice::run_shell(const char* cmd) {
 
 bool TerminalDevice::stdout_is_terminal() { return streams_.out_is_terminal(); }
 bool TerminalDevice::stderr_is_terminal() { return streams_.err_is_terminal(); }
+bool TerminalDevice::stderr_joins_stdout() { return streams_.err_joins_out(); }
 void TerminalDevice::write_stdout(std::string_view bytes) { streams_.write_out(bytes); }
 bool TerminalDevice::flush_stdout() { return streams_.flush_out(); }
 void TerminalDevice::write_stderr(std::string_view line) { streams_.write_err(line); }
