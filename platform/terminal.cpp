@@ -88,9 +88,9 @@ bool TerminalDevice::usable() {
   width_request_ = terminfo_->str(StringCap::kU7);
   ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && !width_request_.empty() &&
                map_.question_glyph() != nullptr;
-  painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition);
+  painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
-  signals_.guard_terminal(tty_->fd(), painter_->reset_bytes());
+  signals_.guard_terminal(tty_->fd(), painter_->reset_pieces());
   return true;
 }
 
@@ -235,6 +235,7 @@ bool TerminalDevice::handle_events(const ScreenModel* shown) {
     if (screen_up_) {
       take_raw_mode();
       follow_size();
+      painter_->forget_modes();
       repaint(shown);
     } else if (key_read_) {
       take_raw_mode();
