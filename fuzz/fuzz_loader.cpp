@@ -131,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     want = load(selkora::load_from_pieces, sjis, 0, capacity);
     const std::string notice = "UTF-8 のファイルとして読み込みます。\n"_sj;
     want.out.insert(want.out.find('\n', 1) + 1, notice);  // after the reading notice
+    // Standard output is UTF-8 then, the messages too.
+    want.out = platform::sjis::Codeset("UTF-8").to_terminal(want.out);
   }
   const Outcome detected = load(loading(platform::Encoding::kDetect), bytes, max_read, capacity);
   if (!(detected == want)) differs("the detected reading and the piecewise reader of its form");

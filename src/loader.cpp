@@ -30,6 +30,7 @@
 #endif
 
 #include "src/ascii.hpp"
+#include "src/output.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -487,16 +488,17 @@ void blank_original(int slot, int at) {
   }
 }
 
-void cannot_read(const char* fn_r) {
+void cannot_read(const char* fn_r, int error) {
   platform::out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
+  platform::out_reason(fn_r, error);
   platform::dos_exit(255);
 }
 
 // The messages and the question once the file has been read: `count`
 // message lines stored (lmax + 1 when the spare slot was needed).
-void finish(int count, bool failed, const char* fn_r) {
+void finish(int count, int failed, const char* fn_r) {
   // A read error (a directory, an I/O error) would otherwise cut the list short unseen.
-  if (failed) cannot_read(fn_r);
+  if (failed != 0) cannot_read(fn_r, failed);
   if (count == 0) {
     platform::out_error("１行も読み込めませんでした(;_;)\n"_sj);
     platform::dos_exit(255);
@@ -538,7 +540,8 @@ bool is_message_line(const char* piece, int length, std::int16_t* number) {
 
 void load_file(const char* fn_r) {
   platform::TextReader fp_r;
-  if (!fp_r.open(fn_r)) cannot_read(fn_r);
+  if (!fp_r.open(fn_r)) cannot_read(fn_r, fp_r.error());
+  loaded_capture = fp_r.identity();
   load_from(fp_r, fn_r, platform::requested_encoding());
 }
 
@@ -656,10 +659,11 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
       marked = have;
     }
   }
-  const bool failed = fp_r.error();
+  const int failed = fp_r.error();
   fp_r.close();
   const bool as_utf8 = encoding == Encoding::kUtf8 || (encoding == Encoding::kDetect && !sjis) ||
                        (encoding == Encoding::kDetect && check.is_utf8());
+  platform::out_encoding(as_utf8 && !failed ? Encoding::kUtf8 : Encoding::kShiftJis);
   if (as_utf8 && !failed) {
     utf8->keep();
     platform::out_printf("UTF-8 のファイルとして読み込みます。\n"_sj);
@@ -682,7 +686,7 @@ void load_from_pieces(platform::TextReader& fp_r, const char* fn_r) {
     linenumber[i] = j;
     ++i;
   }
-  const bool failed = fp_r.error();
+  const int failed = fp_r.error();
   fp_r.close();
   finish(i, failed, fn_r);
 }

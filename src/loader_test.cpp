@@ -601,7 +601,8 @@ TEST(Loader, Utf8CaptureIsReadAsItsShiftJisForm) {
       const LoadBlock block(reads.block);
       const Journey got = run_capture(c.utf8, dir, reads.max_read);
       ASSERT_EQ(got.status, -1);
-      EXPECT_EQ(got.out, with_utf8_notice(want.out));
+      // Standard output is UTF-8 throughout, the messages too.
+      EXPECT_EQ(got.out, utf8.to_terminal(with_utf8_notice(want.out)));
       expect_same(got.loaded,
                   Outcome{want.loaded.status, got.loaded.out, want.loaded.lines, want.loaded.slots,
                           want.loaded.numbers},
@@ -669,7 +670,8 @@ TEST(Loader, EncodingAskedFor) {
       "   1 a\xFF"
       "b\x82\xA0\r\n   2 ASCII\r\n";
   const Journey forced = run_capture(mixed, dir, 0, platform::Encoding::kUtf8);
-  EXPECT_EQ(forced.out, reading("in.log") + utf8_notice() + lines_read(2));
+  EXPECT_EQ(forced.out, platform::sjis::Codeset("UTF-8").to_terminal(reading("in.log") +
+                                                                    utf8_notice() + lines_read(2)));
   const std::string geta = "\x81\xAC";  // 〓
   EXPECT_EQ(forced.loaded.slots[0].substr(0, 14), "   1 a" + geta + "b" + geta + geta + "\n");
   EXPECT_EQ(forced.echo,
