@@ -12,6 +12,7 @@ set_tests_properties(layers PROPERTIES LABELS unit)
 
 # Unit tests: each beside its module.
 add_executable(selkora_tests
+  platform/ascii_test.cpp
   platform/capture_test.cpp
   platform/console_test.cpp
   platform/display_map_test.cpp

@@ -3,6 +3,8 @@
 // UTF-8 lines on a terminal.
 #include "platform/capture.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -236,21 +238,13 @@ constexpr EncodingName kEncodingNames[] = {
     {"utf8", Encoding::kUtf8},
 };
 
-bool same_name(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(*a) != fold(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
-
 }  // namespace
 
 Encoding requested_encoding() {
   const char* value = std::getenv("SELKORA_ENCODING");
   if (value == nullptr) return Encoding::kDetect;
   for (const EncodingName& e : kEncodingNames)
-    if (same_name(value, e.name)) return e.encoding;
+    if (equal_folded(value, e.name)) return e.encoding;
   return Encoding::kDetect;
 }
 

@@ -3,6 +3,8 @@
 // characters. No coordinates of its own.
 #include "platform/sjis.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ std::string squeeze(std::string_view codeset) {
   std::string s;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
-    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    s += static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
   }
   return s;
 }

@@ -29,7 +29,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "src/ascii.hpp"
+#include "platform/console.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -51,7 +51,7 @@ constexpr std::size_t kMarkPad = 64;
 
 // atol on a NUL-terminated text: white space, an optional sign, digits.
 long read_number(const char* s) {
-  while (is_ascii_space(static_cast<unsigned char>(*s))) ++s;
+  while (platform::is_ascii_space(static_cast<unsigned char>(*s))) ++s;
   bool negative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
   long value = 0;
@@ -136,7 +136,7 @@ platform::Utf8ToShiftJis& converter() {
 inline bool number_begins(const char* p, std::size_t n) {
   const std::size_t field = std::min(n, static_cast<std::size_t>(kNumberField - 1));
   std::size_t k = 0;
-  while (k < field && is_ascii_space(static_cast<unsigned char>(p[k]))) ++k;
+  while (k < field && platform::is_ascii_space(static_cast<unsigned char>(p[k]))) ++k;
   if (k < field && (p[k] == '+' || p[k] == '-')) ++k;
   return k < field && p[k] >= '0' && p[k] <= '9';
 }
@@ -512,7 +512,7 @@ void finish(int count, bool failed, const char* fn_r) {
   const int answer = platform::getch();
   // The answer ends the question's line, so what follows starts on its own.
   platform::out_printf("\n");
-  if (ascii_upper(answer) != 'Y') platform::dos_exit(255);
+  if (platform::ascii_upper(answer) != 'Y') platform::dos_exit(255);
 }
 
 }  // namespace

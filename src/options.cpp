@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "src/ascii.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -40,13 +39,7 @@ constexpr const char* kUsageLines[] = {
     "        /?  使用方"_sj,
 };
 
-// Compares with the letters a to z folded, byte by byte.
-bool equal_folded(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (ascii_upper(static_cast<unsigned char>(*a)) != ascii_upper(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
+using platform::equal_folded;
 
 struct QueryWord {
   const char* word;
