@@ -23,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.hpp"
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/signals.hpp"
 #include "platform/sjis.hpp"
+#include "platform/sjis_literal.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
 
@@ -49,31 +51,31 @@ std::string list_row(int line) {
 }
 
 void set_row(platform::ScreenModel& m, int r, int line, bool reverse) {
-  std::string text = platform::sjis::from_utf8(list_row(line));
+  std::string text = platform::to_shift_jis(list_row(line));
   text.resize(78, ' ');
   m.normvideo();
   m.gotoxy(1, r + 2);
-  m.write(platform::sjis::from_utf8("│"), false);
+  m.write("│"_sj, false);
   m.textattr(reverse ? 0x20F : 0x0F);
   m.write(text, true);
   m.normvideo();
-  m.write(platform::sjis::from_utf8("│"), false);
+  m.write("│"_sj, false);
 }
 
 // A framed list of 23 rows, the cursor on row `cursor` (0-based) of it.
 void fill(platform::ScreenModel& m, int first_line, int cursor) {
-  using platform::sjis::from_utf8;
   m.normvideo();
   m.gotoxy(1, 1);
-  std::string top = "┌";
-  for (int i = 0; i < 78; ++i) top += "─";
-  m.write(from_utf8(top + "┐"), false);
+  // The frame in the PC-98 one-column line-drawing codes, as the program draws it.
+  std::string top = "┌"_sj;
+  for (int i = 0; i < 78; ++i) top += "─"_sj;
+  m.write(top + "┐"_sj, false);
   for (int r = 0; r < kRows - 2; ++r) set_row(m, r, first_line + r, r == cursor);
   m.normvideo();
   m.gotoxy(1, kRows);
-  std::string bottom = "└";
-  for (int i = 0; i < 77; ++i) bottom += "─";  // the last cell would scroll
-  m.write(from_utf8(bottom), false);
+  std::string bottom = "└"_sj;
+  for (int i = 0; i < 77; ++i) bottom += "─"_sj;  // the last cell would scroll
+  m.write(bottom, false);
 }
 
 double paint_us(platform::Device& d, platform::ScreenModel& m) {

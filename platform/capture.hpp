@@ -74,7 +74,9 @@ class Utf8ToShiftJis {
 };
 
 
-// utf8 as Utf8ToShiftJis converts it, all of it.
+// The program's one conversion of UTF-8 text to Shift-JIS, all of it, as
+// Utf8ToShiftJis converts it: a character code page 932 lacks, and a byte
+// sequence that is not UTF-8, becomes 〓.
 std::string to_shift_jis(std::string_view utf8);
 // True when the whole of `text` is UTF-8 by Utf8Check.
 bool is_utf8(std::string_view text);

@@ -229,6 +229,11 @@ TEST(Utf8ToShiftJis, WhatShiftJisCannotHoldBecomesGeta) {
       {"each stray continuation byte", "\x80\x80", "\x81\xAC\x81\xAC"},
       {"a cut sequence at the end", "\xF0\x9F\x98", "\x81\xAC"},
       {"a lead byte that never leads", "\xC1\xF5", "\x81\xAC\x81\xAC"},
+      {"nothing", "", ""},
+      {"a sequence cut short alone", "\xE3\x81", "\x81\xAC"},
+      {"kana, box drawing, an emoji, a stray byte, kanji and the wave dash together",
+       "Aあ┌─ｱ😀\xFF漢\u301C",
+       "A\x82\xA0\x84\xA1\x84\x9F\xB1\x81\xAC\x81\xAC\x8A\xBF\x81\x60"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_shift_jis(c.utf8), c.sjis) << c.name;
 }
