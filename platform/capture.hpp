@@ -39,6 +39,16 @@ class Utf8Check {
   bool is_utf8() const { return valid_ && held_ == 0 && multibyte_; }
 
  private:
+  // The start of a text is checked a sequence at a time, the rest in
+  // chunks of the bulk check.
+  static constexpr std::size_t kFirstStretch = 4096;
+  static constexpr std::size_t kBulkChunk = 4096;
+  // Checks the sequences that begin in p[i .. stop), each judged on the
+  // bytes up to n; returns the offset after the last one.
+  std::size_t check_sequences(const unsigned char* p, std::size_t i, std::size_t stop,
+                              std::size_t n);
+
+  std::size_t fed_ = 0;  // bytes fed so far
   bool valid_ = true;
   bool multibyte_ = false;
   int held_ = 0;  // bytes of an unfinished sequence at the end of the last feed
