@@ -22,13 +22,18 @@ add_executable(selkora_tests
   platform/screen_model_test.cpp
   platform/sjis_test.cpp
   platform/terminfo_test.cpp
+  src/block_source_test.cpp
   src/loader_test.cpp
   src/main_test.cpp
   src/ops_test.cpp
   src/options_test.cpp
   src/output_test.cpp
+  src/pieces_test.cpp
+  src/reading_choice_test.cpp
   src/screen_test.cpp
+  src/sjis_reading_test.cpp
   src/store_test.cpp
+  src/utf8_reading_test.cpp
 )
 target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main)
 target_include_directories(selkora_tests PRIVATE ${SELKORA_TERM_H_DIR})

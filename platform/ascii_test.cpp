@@ -30,18 +30,18 @@ TEST(Ascii, EqualFoldedComparesEveryByte) {
       {"Shift_JIS", "shift_jis", true},
       {"--help", "--HELP", true},
       {"", "", true},
-      {"utf-8", "utf-8 ", false},          // a longer word is another word
+      {"utf-8", "utf-8 ", false},  // a longer word is another word
       {"utf8", "utf-8", false},
-      {"\xe9", "\xc9", false},             // é and É in Latin-1: not ASCII letters
-      {"[", "{", false},                   // 0x5B and 0x7B differ by the case bit alone
+      {"\xe9", "\xc9", false},  // é and É in Latin-1: not ASCII letters
+      {"[", "{", false},        // 0x5B and 0x7B differ by the case bit alone
       {std::string("a\0b", 3), std::string("A\0B", 3), true},
       {std::string("a\0b", 3), "a", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(equal_folded(c.a, c.b), c.equal) << ::testing::PrintToString(c.a) << " and "
-                                               << ::testing::PrintToString(c.b);
-    EXPECT_EQ(equal_folded(c.b, c.a), c.equal) << ::testing::PrintToString(c.b) << " and "
-                                               << ::testing::PrintToString(c.a);
+    EXPECT_EQ(equal_folded(c.a, c.b), c.equal)
+        << ::testing::PrintToString(c.a) << " and " << ::testing::PrintToString(c.b);
+    EXPECT_EQ(equal_folded(c.b, c.a), c.equal)
+        << ::testing::PrintToString(c.b) << " and " << ::testing::PrintToString(c.a);
   }
 }
 

@@ -57,7 +57,9 @@ inline Marks marks_of(const char* p) {
 #endif
 }
 
-inline std::size_t lowest(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
+inline std::size_t lowest(std::uint64_t bits) {
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
+}
 
 // Where a line that comes in parts may be cut: before its last byte that is
 // not a UTF-8 continuation byte, looking back no further than a character

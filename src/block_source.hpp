@@ -63,12 +63,12 @@ class BlockSource {
   std::size_t block_size_;
   std::unique_ptr<char[]> storage_;
   char* block_;
-  std::size_t have_ = 0;     // bytes in the block
-  std::size_t fresh_ = 0;    // where the last fill's bytes begin
-  std::size_t line_ = 0;     // where the line under way begins
-  std::size_t scanned_ = 0;  // bytes scanned for newlines and CR bytes
-  std::size_t word_ = 0;     // the offset of the word scanned last
-  std::size_t first_cr_;     // the first CR byte of the line under way found so far
+  std::size_t have_ = 0;                  // bytes in the block
+  std::size_t fresh_ = 0;                 // where the last fill's bytes begin
+  std::size_t line_ = 0;                  // where the line under way begins
+  std::size_t scanned_ = 0;               // bytes scanned for newlines and CR bytes
+  std::size_t word_ = 0;                  // the offset of the word scanned last
+  std::size_t first_cr_;                  // the first CR byte of the line under way found so far
   std::uint64_t newlines_ = 0, crs_ = 0;  // those of the word's bits not yet handed on
   bool filled_ = false;                   // a fill has been made
   bool more_ = true;                      // the reader may give more

@@ -38,8 +38,7 @@ void load_file(const char* fn_r);
 // original_lines, and a notice says so. `work`, when given, receives what
 // each stage touched.
 void load_from(platform::TextReader& fp_r, const char* fn_r,
-               platform::Encoding encoding = platform::Encoding::kDetect,
-               LoadWork* work = nullptr);
+               platform::Encoding encoding = platform::Encoding::kDetect, LoadWork* work = nullptr);
 // Sets load_from's block (256 KB: the first read fills it, later reads take
 // 64 KB; at least 1 byte; tests make it small to put block edges
 // everywhere) and returns the old size.

@@ -36,7 +36,8 @@ void MessageSink::store(const char* piece, std::size_t length, bool newline, std
                         std::string_view original) {
   char* slot = slots[count];
   const void* nul = std::memchr(piece, '\0', length);
-  const std::size_t kept = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : length;
+  const std::size_t kept =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : length;
   std::memcpy(slot, piece, kept);
   std::size_t end = kept;
   if (nul == nullptr && newline) slot[end++] = '\n';

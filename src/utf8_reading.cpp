@@ -10,6 +10,10 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkSize = 3;
+// Every character, and every byte that is none, makes a Shift-JIS byte at
+// least: so much text makes a second piece of five bytes whatever it holds.
+constexpr std::size_t kLongestCharacter = 4;
+constexpr std::size_t kSurelyTwoPieces = kLongestCharacter * kTwoPieces;
 
 // Whether p[0 .. n) is all ASCII.
 bool ascii(const char* p, std::size_t n) {
@@ -112,8 +116,8 @@ bool Utf8Reading::begin_piece(const char* q, std::size_t left, bool ends) {
     verdict_ = Verdict::kNo;
   } else if (left >= kNumberField && ascii(q, kNumberField)) {
     // An ASCII number field is the piece's own first five bytes.
-    const bool message = q[kNumberField - 1] == ' ' &&
-                         is_message_line(q, static_cast<int>(kNumberField), &number_);
+    const bool message =
+        q[kNumberField - 1] == ' ' && is_message_line(q, static_cast<int>(kNumberField), &number_);
     verdict_ = message ? Verdict::kYes : Verdict::kNo;
   } else if ((ends || left >= kNumberField - 1) && !number_begins(q, left)) {
     verdict_ = Verdict::kNo;
@@ -121,7 +125,9 @@ bool Utf8Reading::begin_piece(const char* q, std::size_t left, bool ends) {
     verdict_ = Verdict::kUnknown;  // judged once the piece is made
   }
   // Without a piece of five bytes or more after this one, the line is done.
-  if (verdict_ == Verdict::kNo && ends && lead_in + most(q, left) < kTwoPieces) {
+  // (Weighed only near the line's end, so a long line is weighed once.)
+  if (verdict_ == Verdict::kNo && ends && left < kSurelyTwoPieces &&
+      lead_in + most(q, left) < kTwoPieces) {
     size_ = 0;
     return false;
   }
@@ -130,9 +136,8 @@ bool Utf8Reading::begin_piece(const char* q, std::size_t left, bool ends) {
 
 // The piece under way is made: stored when it is a message line.
 void Utf8Reading::end_piece(bool newline) {
-  if (verdict_ == Verdict::kYes ||
-      (verdict_ == Verdict::kUnknown &&
-       is_message_line(piece_, static_cast<int>(size_), &number_))) {
+  if (verdict_ == Verdict::kYes || (verdict_ == Verdict::kUnknown &&
+                                    is_message_line(piece_, static_cast<int>(size_), &number_))) {
     sink_.store(piece_, size_, size_ < kPiece && newline, number_, original_);
     touched_ += size_;
   }
