@@ -279,6 +279,20 @@ struct Frame {
   long peak_kb = 0;  // the program's peak resident memory
 };
 
+// The peak resident memory of a running process (VmHWM), in kB. Not
+// ru_maxrss, which counts the forked copy of this program before exec.
+long peak_kb_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  return 0;
+}
+
 // selkora on `input` in a pseudo-terminal of 80 x 25.
 Frame first_frame(const std::string& selkora, const std::string& input, const std::string& output) {
   winsize ws{25, 80, 0, 0};
@@ -296,6 +310,7 @@ Frame first_frame(const std::string& selkora, const std::string& input, const st
   }
   Frame f;
   f.ms = first_burst(master, start, 100);
+  f.peak_kb = peak_kb_of(pid);
   // Ctrl-C ends it without an output file; drain the terminal meanwhile.
   if (write(master, "\x03", 1) != 1) kill(pid, SIGTERM);
   int status;
@@ -311,7 +326,6 @@ Frame first_frame(const std::string& selkora, const std::string& input, const st
     }
   }
   close(master);
-  f.peak_kb = ru.ru_maxrss;
   return f;
 }
 

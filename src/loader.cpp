@@ -63,6 +63,25 @@ void read_lines(BlockSource& source, ReadingChoice& readings) {
   }
 }
 
+// Whether a character begins at byte `at` of a line walked by characters
+// from its start (a lead byte and the byte after it make one).
+bool character_begins(const char* line, int at) {
+  if (std::memchr(line, '\0', static_cast<std::size_t>(at)) != nullptr) {
+    // The walk stops at a NUL where a character would begin.
+    int k = 0;
+    while (k < at && line[k] != '\0')
+      k += platform::iskanji(static_cast<unsigned char>(line[k])) ? 2 : 1;
+    return k == at;
+  }
+  // A character begins after a byte that cannot lead one (it ends one or is
+  // one); from there the walk pairs the bytes that may lead: one begins at
+  // `at` when an even number of them stand right before it.
+  int leads = 0;
+  for (int k = at - 1; k >= 0 && platform::iskanji(static_cast<unsigned char>(line[k])); --k)
+    ++leads;
+  return leads % 2 == 0;
+}
+
 // Blanks, in the line of a slot as a UTF-8 capture holds it, the character
 // whose Shift-JIS form begins at byte `at`: two blanks, as in the slot.
 void blank_original(int slot, int at) {
@@ -158,16 +177,13 @@ void edge_guard(std::int16_t win_width) {
   for (int i = 0; i < readline; ++i) {
     char* line = linebuf[i];
     // Only a lead byte there can need the guard: a line that ends before
-    // it, or holds another byte there, is left alone without a walk.
-    if (!platform::iskanji(static_cast<unsigned char>(line[last]))) continue;
-    // Walk by characters: the byte there may be the second of one that fits.
-    int k = 0;
-    while (k < last && line[k] != '\0')
-      k += platform::iskanji(static_cast<unsigned char>(line[k])) ? 2 : 1;
-    if (k != last) continue;
-    line[k] = ' ';
-    line[k + 1] = ' ';
-    if (!original_lines.empty()) blank_original(slot_number(line), k);
+    // it, or holds another byte there, is left alone. The byte may also be
+    // the second of a character that fits.
+    if (!platform::iskanji(static_cast<unsigned char>(line[last])) || !character_begins(line, last))
+      continue;
+    line[last] = ' ';
+    line[last + 1] = ' ';
+    if (!original_lines.empty()) blank_original(slot_number(line), last);
   }
 }
 

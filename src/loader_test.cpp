@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,46 @@ TEST(Loader, EdgeGuardBlanksOnlyACharacterThatBeginsAtTheLastShownByte) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(std::string(linebuf[i]), cases[i].guarded);
+  }
+}
+
+// The guard as a walk by characters from each line's start, on slots of
+// every kind of byte (NUL bytes inside and bytes after them too), at every
+// width.
+TEST(Loader, EdgeGuardAgreesWithAWalkByCharactersOnRandomLines) {
+  const std::string alphabet = "a 1\x81\x9f\xe0\xfc\x40\xa0\xb1\xdf\xfd\x7f"s + '\0';
+  std::uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<testing::Line> lines;
+    for (int i = 0; i < 20; ++i) {
+      std::string slot(kSlotSize - 1, '\0');
+      const std::size_t length = next() % kSlotSize;
+      for (std::size_t k = 0; k < length; ++k) {
+        // Mostly bytes that may lead, so the runs of them are long.
+        slot[k] = next() % 3 == 0 ? alphabet[next() % alphabet.size()] : '\x82';
+      }
+      lines.push_back({1, slot});
+    }
+    const auto width = static_cast<std::int16_t>(2 + round % 79);
+    testing::load_store(lines);
+    // load_store copies up to a NUL: put every byte in place.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      std::memcpy(linebuf[i], lines[i].text.data(), kSlotSize - 1);
+    edge_guard(width);
+    const int last = width - 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string want = lines[i].text;
+      int k = 0;
+      while (k < last && want[static_cast<std::size_t>(k)] != '\0')
+        k += platform::iskanji(static_cast<unsigned char>(want[static_cast<std::size_t>(k)])) ? 2
+                                                                                              : 1;
+      if (k == last &&
+          platform::iskanji(static_cast<unsigned char>(want[static_cast<std::size_t>(k)])))
+        want.replace(static_cast<std::size_t>(k), 2, "  ");
+      ASSERT_EQ(std::string(linebuf[i], kSlotSize - 1), want)
+          << "width " << width << ", line " << ::testing::PrintToString(lines[i].text);
+    }
   }
 }
 
