@@ -17,8 +17,6 @@ constexpr std::size_t kWord = 64;
 constexpr std::size_t kNone = ~std::size_t{0};
 // A long line's part leaves at most the start of one character behind.
 constexpr std::size_t kHeldBack = 4;
-// The later fills: what the caches hold.
-constexpr std::size_t kSteady = std::size_t{1} << 16;
 
 // The newlines and CR bytes of 64 bytes, as bits.
 struct Marks {
@@ -92,10 +90,8 @@ bool BlockSource::fill() {
     first_cr_ = kNone;
   }
   newlines_ = crs_ = 0;
-  const std::size_t want = filled_ ? std::min(block_size_, have_ + kSteady) : block_size_;
   // Room for one byte more whatever the line under way holds.
-  const std::size_t target = std::max(want, have_ + 1);
-  filled_ = true;
+  const std::size_t target = std::max(block_size_, have_ + 1);
   fresh_ = have_;
   while (have_ < target) {
     const std::size_t n = reader_.read(block_ + have_, target - have_);

@@ -36,10 +36,10 @@ class BlockSource {
   BlockSource(const BlockSource&) = delete;
   BlockSource& operator=(const BlockSource&) = delete;
 
-  // Reads the next bytes of the text after the line under way: the first
-  // fill a whole block, so a file that fits in one is seen whole before
-  // its first line is handed on; then 64 KB at a time, which the caches
-  // hold. False once the text has ended and every line has been handed on.
+  // Reads the next bytes of the text after the line under way, until the
+  // block is full: so a file that fits in one is seen whole before its
+  // first line is handed on, and a larger one comes in few large reads.
+  // False once the text has ended and every line has been handed on.
   bool fill();
   // The bytes the last fill brought, as the file has them.
   std::string_view fresh() const { return {block_ + fresh_, have_ - fresh_}; }
@@ -70,7 +70,6 @@ class BlockSource {
   std::size_t word_ = 0;                  // the offset of the word scanned last
   std::size_t first_cr_;                  // the first CR byte of the line under way found so far
   std::uint64_t newlines_ = 0, crs_ = 0;  // those of the word's bits not yet handed on
-  bool filled_ = false;                   // a fill has been made
   bool more_ = true;                      // the reader may give more
   bool last_given_ = false;               // the text's last line has been handed on
   std::size_t touched_ = 0;

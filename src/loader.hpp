@@ -39,9 +39,9 @@ void load_file(const char* fn_r);
 // each stage touched.
 void load_from(platform::TextReader& fp_r, const char* fn_r,
                platform::Encoding encoding = platform::Encoding::kDetect, LoadWork* work = nullptr);
-// Sets load_from's block (256 KB: the first read fills it, later reads take
-// 64 KB; at least 1 byte; tests make it small to put block edges
-// everywhere) and returns the old size.
+// Sets load_from's block (256 KB, each fill reads until it is full; at
+// least 1 byte; tests make it small to put block edges everywhere) and
+// returns the old size.
 std::size_t set_load_block(std::size_t bytes);
 // load_from as fgets would read: every piece taken with gets() and judged
 // on its own. Slower; the reference the block scan is tested against.

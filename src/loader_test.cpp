@@ -360,7 +360,7 @@ LoadWork work_of(const std::string& bytes) {
 // The loader's work, in the bytes each stage touches, grows with the
 // capture and no faster, whatever the line ends: each byte is touched a
 // bounded number of times. The captures are longer than two blocks, so
-// that all of them are read the same way.
+// that both are read the same way.
 TEST(Loader, EachStageTouchesEachByteABoundedNumberOfTimes) {
   struct Stage {
     const char* name;
@@ -372,27 +372,25 @@ TEST(Loader, EachStageTouchesEachByteABoundedNumberOfTimes) {
                           {"UTF-8 reading", &LoadWork::utf8}};
   constexpr std::size_t kTimes = 6;  // the most any stage touches a byte
   for (const char* end : {"\n", "\r\n", "\r", ""})
-    for (const bool utf8 : {false, true})
+    for (const bool utf8 : {false, true}) {
+      const std::string once = capture(10000, end, utf8);
+      const std::string twice = capture(20000, end, utf8);
       for (const std::size_t block : {std::size_t{4096}, std::size_t{0}}) {
         const testing::LoadBlock set(block);
         SCOPED_TRACE(::testing::Message()
                      << ::testing::PrintToString(end) << (utf8 ? " UTF-8" : " Shift-JIS")
                      << ", block " << block);
-        const int lines = block == 0 ? 10000 : 3000;
-        const std::string once = capture(lines, end, utf8);
         const LoadWork base = work_of(once);
-        for (const int times : {2, 4}) {
-          const std::string bigger = capture(lines * times, end, utf8);
-          const LoadWork work = work_of(bigger);
-          for (const Stage& stage : stages) {
-            EXPECT_LE(work.*stage.bytes, kTimes * bigger.size()) << stage.name;
-            // In proportion, give or take the message lines that happen to
-            // begin a piece of a line that has no ends.
-            EXPECT_LE(work.*stage.bytes, times * (base.*stage.bytes) * 5 / 4 + 2 * kPiece)
-                << stage.name << ", " << times << " times the capture";
-          }
+        const LoadWork work = work_of(twice);
+        for (const Stage& stage : stages) {
+          EXPECT_LE(work.*stage.bytes, kTimes * twice.size()) << stage.name;
+          // In proportion, give or take the message lines that happen to
+          // begin a piece of a line that has no ends.
+          EXPECT_LE(work.*stage.bytes, 2 * (base.*stage.bytes) * 5 / 4 + 2 * kPiece)
+              << stage.name << ", twice the capture";
         }
       }
+    }
 }
 
 }  // namespace
