@@ -1,7 +1,8 @@
 // What painting the list screen costs on a real terminal: the bytes sent
 // and the time per paint, for a whole new screen (a page move) and for a
-// change of two rows (a cursor step), on an 80 x 25 pseudo-terminal with
-// TERM=xterm-256color in a UTF-8 locale.
+// change of two rows (a cursor step), on an 80 x 25 pseudo-terminal in a
+// UTF-8 locale, for each TERM named on the command line (by default
+// xterm-256color, tmux-256color and vt100).
 //
 // The child paints through the terminal device on the pty slave, its
 // controlling terminal; the parent reads the master and counts the bytes
@@ -19,18 +20,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/capture.hpp"
 #include "platform/display_map.hpp"
+#include "platform/painter.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/signals.hpp"
 #include "platform/sjis.hpp"
-#include "platform/sjis_literal.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
+#include "platform/terminfo.hpp"
+#include "tests/paint_scenario.hpp"
 
 namespace {
 
@@ -42,41 +45,6 @@ struct Phase {
   int paints;
   double microseconds = 0;  // in the child, all paints of the phase
 };
-
-std::string list_row(int line) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%4d 12/19 15:%02d PCV%05d 件名 %d の受信報告 message",
-                line % 9999 + 1, line % 60, line, line);
-  return buf;
-}
-
-void set_row(platform::ScreenModel& m, int r, int line, bool reverse) {
-  std::string text = platform::to_shift_jis(list_row(line));
-  text.resize(78, ' ');
-  m.normvideo();
-  m.gotoxy(1, r + 2);
-  m.write("│"_sj, false);
-  m.textattr(reverse ? 0x20F : 0x0F);
-  m.write(text, true);
-  m.normvideo();
-  m.write("│"_sj, false);
-}
-
-// A framed list of 23 rows, the cursor on row `cursor` (0-based) of it.
-void fill(platform::ScreenModel& m, int first_line, int cursor) {
-  m.normvideo();
-  m.gotoxy(1, 1);
-  // The frame in the PC-98 one-column line-drawing codes, as the program draws it.
-  std::string top = "┌"_sj;
-  for (int i = 0; i < 78; ++i) top += "─"_sj;
-  m.write(top + "┐"_sj, false);
-  for (int r = 0; r < kRows - 2; ++r) set_row(m, r, first_line + r, r == cursor);
-  m.normvideo();
-  m.gotoxy(1, kRows);
-  std::string bottom = "└"_sj;
-  for (int i = 0; i < 77; ++i) bottom += "─"_sj;  // the last cell would scroll
-  m.write(bottom, false);
-}
 
 double paint_us(platform::Device& d, platform::ScreenModel& m) {
   auto start = std::chrono::steady_clock::now();
@@ -90,8 +58,8 @@ void mark(int tty) {
 }
 
 // The child: paints, marks the end of each phase, reports the times.
-[[noreturn]] void child(int report, std::vector<Phase>& phases) {
-  setenv("TERM", "xterm-256color", 1);
+[[noreturn]] void child(const char* term, int report, std::vector<Phase>& phases) {
+  setenv("TERM", term, 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   std::setlocale(LC_ALL, "");
   int tty = open("/dev/tty", O_WRONLY);
@@ -104,8 +72,8 @@ void mark(int tty) {
                                                            platform::TerminalOptions{});
   platform::ScreenModel m(device->screen_rows());
   platform::ScreenModel other(device->screen_rows());
-  fill(m, 0, 0);
-  fill(other, 23, 0);
+  selkora::testing::scenario_fill(m, 0, 0);
+  selkora::testing::scenario_fill(other, 23, 0);
 
   // 0: entering the screen and the first paint.
   auto start = std::chrono::steady_clock::now();
@@ -123,10 +91,7 @@ void mark(int tty) {
   // 2: the cursor steps down and up the list: two rows change each time.
   int cursor = 0, step = 1;
   for (int i = 0; i < phases[2].paints; ++i) {
-    if (cursor + step < 0 || cursor + step > kRows - 3) step = -step;
-    set_row(m, cursor, cursor, false);
-    cursor += step;
-    set_row(m, cursor, cursor, true);
+    selkora::testing::scenario_step(m, &cursor, &step);
     phases[2].microseconds += paint_us(*device, m);
   }
   mark(tty);
@@ -140,9 +105,62 @@ void mark(int tty) {
   _exit(0);
 }
 
-}  // namespace
+// The painter alone, in this process, into a string: the cost of working
+// out a paint without the terminal's side of the write.
+void painter_alone(const char* term) {
+  const int null = open("/dev/null", O_RDWR);
+  std::unique_ptr<platform::Terminfo> ti = platform::Terminfo::load(term, null);
+  close(null);
+  if (!ti) {
+    std::printf("painter alone, TERM=%s: no terminfo entry\n", term);
+    return;
+  }
+  const platform::sjis::Codeset codeset("UTF-8");
+  const platform::DisplayMap map(codeset, {});
+  platform::Painter painter(*ti, map, {});
+  painter.set_size(kRows, 80);
+  platform::ScreenModel m(kRows), other(kRows);
+  selkora::testing::scenario_fill(m, 0, 0);
+  selkora::testing::scenario_fill(other, 23, 0);
+  std::string out;
+  painter.enter();
+  painter.paint(m, 0, &out);
+  using Clock = std::chrono::steady_clock;
+  constexpr int kPages = 4000, kSteps = 40000;
+  auto start = Clock::now();
+  for (int i = 0; i < kPages; ++i) {
+    out.clear();
+    painter.paint(i % 2 == 0 ? other : m, 0, &out);
+  }
+  const double page_ns =
+      std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kPages;
+  // The rows' texts made once: the figure is the painter's, not the
+  // conversion's.
+  std::vector<std::string> texts;
+  for (int r = 0; r < kRows - 2; ++r) texts.push_back(selkora::testing::scenario_text(r));
+  selkora::testing::scenario_fill(m, 0, 0);
+  out.clear();
+  painter.paint(m, 0, &out);
+  int cursor = 0, step = 1;
+  std::chrono::duration<double, std::nano> painting{};
+  for (int i = 0; i < kSteps; ++i) {
+    if (cursor + step < 0 || cursor + step > kRows - 3) step = -step;
+    selkora::testing::scenario_put_row(m, cursor, texts[cursor], false);
+    cursor += step;
+    selkora::testing::scenario_put_row(m, cursor, texts[cursor], true);
+    out.clear();
+    start = Clock::now();
+    painter.paint(m, 0, &out);
+    painting += Clock::now() - start;
+  }
+  const double step_ns = painting.count() / kSteps;
+  std::printf("painter alone, TERM=%s: page move %.0f ns/paint, cursor step %.0f ns/paint\n",
+              term, page_ns, step_ns);
+}
 
-int main() {
+// Runs the phases on TERM=term and prints their figures; false when the
+// painting child failed.
+bool measure(const char* term) {
   std::vector<Phase> phases = {
       {"enter + first paint", 1},
       {"whole screen (page move)", 200},
@@ -150,7 +168,7 @@ int main() {
       {"nothing changed", 1000},
   };
   int report[2];
-  if (pipe(report) != 0) return 1;
+  if (pipe(report) != 0) return false;
   winsize ws{};
   ws.ws_row = kRows;
   ws.ws_col = 80;
@@ -158,11 +176,11 @@ int main() {
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid < 0) {
     std::perror("forkpty");
-    return 1;
+    return false;
   }
   if (pid == 0) {
     close(report[0]);
-    child(report[1], phases);
+    child(term, report[1], phases);
   }
   close(report[1]);
 
@@ -195,12 +213,15 @@ int main() {
   for (Phase& p : phases)
     if (read(report[0], &p.microseconds, sizeof p.microseconds) != sizeof p.microseconds)
       p.microseconds = -1;
+  close(report[0]);
+  close(master);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench_paint: the painting child failed (status %d)\n", status);
-    return 1;
+    std::fprintf(stderr, "bench_paint: the painting child failed on %s (status %d)\n", term,
+                 status);
+    return false;
   }
 
-  std::printf("paint on a pseudo-terminal, TERM=xterm-256color, 80 x %d, UTF-8\n", kRows);
+  std::printf("paint on a pseudo-terminal, TERM=%s, 80 x %d, UTF-8\n", term, kRows);
   std::printf("%-28s %8s %12s %12s\n", "phase", "paints", "bytes/paint", "us/paint");
   for (std::size_t i = 0; i < phases.size(); ++i) {
     const Phase& p = phases[i];
@@ -208,5 +229,24 @@ int main() {
                 static_cast<double>(bytes[i]) / p.paints, p.microseconds / p.paints);
   }
   std::printf("%-28s %8s %12ld\n", "leave", "", bytes[phases.size()]);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const char* const kDefault[] = {"xterm-256color", "tmux-256color", "vt100"};
+  // --alone: only the painter in this process (for counting instructions,
+  // valgrind --tool=cachegrind --cache-sim=no).
+  const bool alone = argc > 1 && std::strcmp(argv[1], "--alone") == 0;
+  const char* const* first = argv + (alone ? 2 : 1);
+  const char* const* last = argv + argc;
+  if (first == last) {
+    first = std::begin(kDefault);
+    last = std::end(kDefault);
+  }
+  bool ok = true;
+  for (const char* const* term = first; !alone && term != last; ++term) ok = measure(*term) && ok;
+  for (const char* const* term = first; term != last; ++term) painter_alone(*term);
+  return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 # The tests: every GoogleTest case is a ctest entry of its own, so that one
 # case can be run with `ctest -R`.
 include(GoogleTest)
+find_package(Threads REQUIRED)
 
 # The tests see no per-user configuration file of whoever runs them.
 set(SELKORA_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-config-home")
@@ -18,9 +19,12 @@ add_executable(selkora_tests
   platform/display_map_test.cpp
   platform/dos_test.cpp
   platform/keys_test.cpp
+  platform/out_text_test.cpp
   platform/painter_test.cpp
   platform/screen_model_test.cpp
   platform/sjis_test.cpp
+  platform/std_streams_test.cpp
+  platform/locale_test.cpp
   platform/terminfo_test.cpp
   src/block_source_test.cpp
   src/loader_test.cpp
@@ -35,7 +39,8 @@ add_executable(selkora_tests
   src/store_test.cpp
   src/utf8_reading_test.cpp
 )
-target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main)
+target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main util
+  Threads::Threads)
 target_include_directories(selkora_tests PRIVATE ${SELKORA_TERM_H_DIR})
 gtest_discover_tests(selkora_tests
   PROPERTIES ENVIRONMENT "${SELKORA_TEST_ENVIRONMENT}" LABELS unit)
@@ -65,6 +70,7 @@ add_executable(selkora_e2e
   tests/e2e_memory_test.cpp
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
+  tests/e2e_messages_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE

@@ -132,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     want = load(selkora::load_from_pieces, sjis, 0, capacity);
     const std::string notice = "UTF-8 のファイルとして読み込みます。\n"_sj;
     want.out.insert(want.out.find('\n', 1) + 1, notice);  // after the reading notice
+    // Standard output is UTF-8 then, the messages too.
+    want.out = platform::sjis::Codeset("UTF-8").to_terminal(want.out);
   }
   const Outcome detected = load(loading(platform::Encoding::kDetect), bytes, max_read, capacity);
   if (!(detected == want)) differs("the detected reading and the piecewise reader of its form");
@@ -143,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plain.starts_with("\xEF\xBB\xBF")) plain.erase(0, 3);
   Outcome as_utf8 = load(selkora::load_from_pieces, platform::to_shift_jis(plain), 0, capacity);
   as_utf8.out.insert(as_utf8.out.find('\n', 1) + 1, "UTF-8 のファイルとして読み込みます。\n"_sj);
+  as_utf8.out = platform::sjis::Codeset("UTF-8").to_terminal(as_utf8.out);
   const Outcome forced = load(loading(platform::Encoding::kUtf8), bytes, max_read, capacity);
   if (!(forced == as_utf8)) differs("UTF-8 asked for and the piecewise reader of its form");
   if (forced.status != -1) return 0;

@@ -25,6 +25,8 @@
 #include "platform/console_core.hpp"
 #include "platform/display_map.hpp"
 #include "platform/format.hpp"
+#include "platform/locale.hpp"
+#include "platform/out_text.hpp"
 #include "platform/signals.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
@@ -34,9 +36,6 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultEscDelayMs = 25;
-// The unfinished stdout line is only ever a question; a longer one keeps
-// its end.
-constexpr std::size_t kPendingLimit = 4096;
 
 ConsoleCore* g_current = nullptr;
 
@@ -48,11 +47,25 @@ ConsoleCore& core() {
 
 Device& device() { return core().device(); }
 
+void flush_stdout() {
+  ConsoleCore& c = core();
+  const int saved = errno;
+  errno = 0;
+  if (!c.device().flush_stdout() && !c.stdout_failed) {
+    c.stdout_failed = true;
+    c.stdout_errno = errno;
+  }
+  errno = saved;
+}
+
 // The model with the screen up: every drawing call goes through here.
 ScreenModel& screen() {
   ConsoleCore& c = core();
   ScreenModel& m = c.model();
-  if (!c.device().screen_up()) c.device().enter_screen();
+  if (!c.device().screen_up()) {
+    flush_stdout();  // what was printed comes before the list screen
+    c.device().enter_screen();
+  }
   return m;
 }
 
@@ -64,16 +77,6 @@ void leave_screen_if_up() {
   c.device().leave_screen();
 }
 
-void flush_stdout() {
-  ConsoleCore& c = core();
-  const int saved = errno;
-  errno = 0;
-  if (!c.device().flush_stdout() && !c.stdout_failed) {
-    c.stdout_failed = true;
-    c.stdout_errno = errno;
-  }
-  errno = saved;
-}
 
 // The keyboard as the decoder reads it: the device, with the model on the
 // screen to paint again when the terminal needs it.
@@ -106,79 +109,6 @@ Key read_key() {
   KeySource source(d, nullptr);
   return c.decoder().next(source);
 }
-
-// ---- standard output -----------------------------------------------------
-
-// Remembers the unfinished last line, the question of a key read.
-void note_output(std::string_view sjis) {
-  std::string& p = core().pending;
-  const std::size_t nl = sjis.rfind('\n');
-  if (nl != std::string_view::npos) {
-    p.assign(sjis.substr(nl + 1));
-  } else {
-    p.append(sjis);
-  }
-  if (p.size() > kPendingLimit) p.erase(0, p.size() - kPendingLimit);
-}
-
-// Bytes of a word from outside (a file name, a configuration word) bound
-// for a terminal: as given, but a control character shows as a
-// placeholder, so that a name cannot clear the screen or set the title. In
-// a UTF-8 locale the C1 controls, which a terminal acts on too, likewise.
-std::string word_for_terminal(std::string_view bytes, bool utf8) {
-  std::string out(bytes);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (b < 0x20 || b == 0x7F) {
-      out[i] = '?';
-    } else if (utf8 && b == 0xC2 && i + 1 < out.size()) {
-      const auto next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) out.replace(i, 2, "?");
-    }
-  }
-  return out;
-}
-
-// Collects one message for standard output: program text converted for a
-// terminal, words from outside inserted as given (placeholders for their
-// control bytes when a terminal shows them).
-class StdoutText final : public FormatSink {
- public:
-  void put(std::string_view bytes, Piece piece) override {
-    sjis_.append(bytes);
-    pieces_.emplace_back(std::string(bytes), piece == Piece::kArgument);
-  }
-  // The bytes for a terminal, or as they stand for a file or a pipe.
-  std::string render(bool terminal) const {
-    if (!terminal) return sjis_;
-    const sjis::Codeset& codeset = core().codeset();
-    const bool utf8 = codeset.kind() == sjis::CodesetKind::kUtf8;
-    std::string out;
-    for (const auto& [bytes, word] : pieces_)
-      out += word ? word_for_terminal(bytes, utf8) : codeset.to_terminal(bytes);
-    return out;
-  }
-  void send() {
-    Device& d = device();
-    d.write_stdout(render(d.stdout_is_terminal()));
-    note_output(sjis_);
-  }
-  // The same message on standard error too, when standard output is not a
-  // terminal: a person must see why the run ends.
-  void send_error() {
-    send();
-    Device& d = device();
-    if (d.stdout_is_terminal()) return;
-    std::string text = render(d.stderr_is_terminal());
-    while (!text.empty() && text.front() == '\n') text.erase(0, 1);
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    d.write_stderr(text);
-  }
-
- private:
-  std::vector<std::pair<std::string, bool>> pieces_;  // bytes, from an argument
-  std::string sjis_;
-};
 
 // cprintf's pieces into the model: the format's bytes act as codes, the
 // arguments' bytes are placed in cells as they stand.
@@ -349,7 +279,7 @@ int system(const char* cmd) {
 
 void out_puts(const char* s) {
   leave_screen_if_up();
-  StdoutText text;
+  StdoutText text(core());
   text.put(s, Piece::kFormat);
   text.put("\n", Piece::kFormat);
   text.send();
@@ -360,7 +290,7 @@ namespace {
 // One message for standard output, formatted, the list screen left first.
 StdoutText formatted(const char* f, std::va_list ap) {
   leave_screen_if_up();
-  StdoutText text;
+  StdoutText text(core());
   format(f, ap, text);
   return text;
 }
@@ -383,6 +313,20 @@ void out_error(const char* f, ...) {
   text.send_error();
 }
 
+void out_reason(const char* name, int error) { send_reason(core(), name, error); }
+
+void out_advice(const char* line) {
+  std::string text(line);
+  text += '\n';
+  device().write_stderr(text);
+}
+
+void out_encoding(Encoding capture) {
+  set_out_form(core(), capture == Encoding::kUtf8 ? OutForm::kUtf8 : OutForm::kShiftJis);
+}
+
+void out_in_locale() { set_out_form(core(), OutForm::kLocale); }
+
 void out_flush() {
   leave_screen_if_up();
   flush_stdout();
@@ -392,12 +336,16 @@ void out_flush() {
 
 void out_puts_utf8(std::string_view utf8) {
   leave_screen_if_up();
-  Device& d = device();
-  std::string bytes =
-      d.stdout_is_terminal() ? utf8_for_terminal(utf8, core().codeset()) : std::string(utf8);
-  bytes += '\n';
-  d.write_stdout(bytes);
-  note_output("\n");
+  ConsoleCore& c = core();
+  StdoutText text(c);
+  if (c.device().stdout_is_terminal()) {
+    // Written as the list shows it, not as a word: one placeholder a column.
+    c.device().write_stdout(utf8_for_terminal(utf8, c.codeset()) + "\n");
+  } else {
+    text.put_word(utf8);
+    text.put_word("\n");
+  }
+  text.send();
 }
 
 // ---- ending ----------------------------------------------------------------
@@ -420,6 +368,9 @@ constexpr std::string_view kOutOfMemory = "selkora: out of memory\n";
 // nothing allocated on the way.
 int out_of_memory(ConsoleCore& c) {
   c.device().release_terminal();
+  // What waited for the capture's encoding goes out as Shift-JIS, piece by
+  // piece, nothing converted.
+  for (const OutPiece& p : c.held) c.device().write_stdout(p.bytes);
   c.device().flush_stdout();
   c.device().write_stderr(kOutOfMemory);
   return 255;
@@ -431,6 +382,7 @@ int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   std::string error;
   auto finish = [&] {
     leave_screen_if_up();
+    release_held(c);
     flush_stdout();
   };
   try {
@@ -475,8 +427,8 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
   if (current_console() != nullptr) return run_on_console(body, argc, argv);
 
   // Only the character type: it names the terminal's codeset.
-  errno = 0;
-  if (std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM) {
+  const LocaleChoice locale = set_character_locale();
+  if (locale.out_of_memory) {
     StdStreams().write_err(kOutOfMemory);
     return 255;
   }
@@ -498,10 +450,8 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     } installed{install_console(&console)};
     const int status = run_on_console(body, argc, argv);
     // Said once the terminal is given back, where it can be read.
-    if ((terminal.screen_shown() || streams.out_is_terminal()) && !map.shows_japanese())
-      streams.write_err("selkora: the locale's character set (" + codeset.name() +
-                        ") cannot show Japanese text; run selkora in a UTF-8 locale, for example"
-                        " LANG=C.UTF-8\n");
+    if (terminal.screen_shown() || streams.out_is_terminal())
+      streams.write_err(locale_advice(locale, codeset.name(), map.shows_japanese()));
     return status;
   } catch (const std::bad_alloc&) {
     // Before the console was made, or in the notice after it: nothing of

@@ -96,23 +96,41 @@ const char* jstrstr(const char* s, const char* t);
 // not be started.
 int system(const char* cmd);
 // ---- standard output -----------------------------------------------------
-// Shift-JIS bytes go out unchanged to a file or a pipe; to a terminal they
-// are converted to the locale's encoding and control bytes other than
-// newline and tab show as placeholders. If the list screen is up it is left
-// first.
+// Shift-JIS bytes go out unchanged to a file or a pipe, or as UTF-8 after
+// out_encoding(kUtf8); to a terminal they are converted to the locale's
+// encoding and control bytes other than newline and tab show as
+// placeholders. If the list screen is up it is left first. Standard output
+// is buffered: written at a key read, when the list screen is entered, when
+// the shell runs, before standard error and at the end.
 
 // Writes s and a newline, like puts.
 void out_puts(const char* s);
 // printf with %s, %d and %%: the format is Shift-JIS text, the %s arguments
 // (file names, words from the command line) are inserted as given, but for
-// a terminal their control bytes show as placeholders.
+// a terminal every byte of theirs that is no printable character of the
+// terminal's codeset shows as a placeholder.
 void out_printf(const char* format, ...);
 // A message that ends the run (an ERROR line, the forced end): written as
-// out_printf writes it, and when standard output is not a terminal also to
-// standard error (its leading newlines dropped, converted as for a
-// terminal when standard error is one), so that the person at the
-// terminal sees why the run ends. The caller then ends the program.
+// out_printf writes it, and, when standard output is not a terminal and
+// standard error goes elsewhere, also to standard error (its leading
+// newlines dropped, converted as for a terminal when standard error is
+// one), so that the person at the terminal sees why the run ends, once.
+// The caller then ends the program.
 void out_error(const char* format, ...);
+// After out_error: "selkora: NAME: " and the system's text for error (an
+// errno value) as one line on standard error; nothing when error is 0.
+void out_reason(const char* name, int error);
+// After out_error: one line of advice on standard error (ASCII text).
+void out_advice(const char* line);
+// The capture's encoding, once it is known: a standard output that is not a
+// terminal carries the program's texts in it from now on (Shift-JIS as
+// they stand, or converted to UTF-8; the words from outside as given).
+// What was printed before is held until this call, or until the run ends
+// (then Shift-JIS).
+void out_encoding(Encoding capture);
+// From now on standard output is written as a terminal of the locale shows
+// it, whatever it is (--help and --version: no Shift-JIS contract).
+void out_in_locale();
 // Flushes standard output.
 void out_flush();
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device.hpp"
 #include "platform/keys.hpp"
@@ -13,6 +14,20 @@
 #include "platform/sjis.hpp"
 
 namespace platform {
+
+// How standard output carries the program's texts when it is not a
+// terminal: held until the capture's encoding is known, then Shift-JIS as
+// the program holds them, UTF-8 (for a UTF-8 capture), or as a terminal of
+// the locale shows them (--help, --version).
+enum class OutForm { kHeld, kShiftJis, kUtf8, kLocale };
+
+// A piece of a message for standard output: the program's Shift-JIS text,
+// or a word from outside (a file name, a capture's UTF-8 line), never
+// converted.
+struct OutPiece {
+  std::string bytes;
+  bool word;
+};
 
 class ConsoleCore {
  public:
@@ -36,6 +51,9 @@ class ConsoleCore {
   std::string pending;
   bool stdout_failed = false;
   int stdout_errno = 0;
+  OutForm out_form = OutForm::kHeld;
+  std::vector<OutPiece> held;  // standard output while out_form is kHeld
+  std::unique_ptr<sjis::Codeset> utf8;  // the UTF-8 codeset, made for OutForm::kUtf8
 
  private:
   Device& device_;

@@ -19,12 +19,6 @@
 namespace platform {
 namespace {
 
-HeadlessConsole::Options terminal_stdout() {
-  HeadlessConsole::Options o;
-  o.stdout_is_terminal = true;
-  return o;
-}
-
 TEST(Console, DrawingEntersTheScreenAttributesDoNot) {
   {
     HeadlessConsole con;
@@ -284,98 +278,6 @@ TEST(Console, WithoutATerminalKeyReadsAndTheScreenEndTheProgram) {
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
   }
-}
-
-TEST(Console, StandardOutputToAFileKeepsTheBytes) {
-  HeadlessConsole con;
-  const std::string text = std::string("漢字─"_sj) + "\x1b[31m\x8E";
-  out_puts(text.c_str());
-  out_printf("%s:%d%%%4d|%-3s|\n"_sj, "名", -5, 7, "a");
-  out_flush();
-  EXPECT_EQ(con.out(), text + "\n" + "名:-5%   7|a  |\n");
-}
-
-TEST(Console, StandardOutputToATerminalIsConverted) {
-  HeadlessConsole con(terminal_stdout());
-  out_puts("漢字 ┌─┐"_sj);
-  EXPECT_EQ(con.out(), "漢字 ┌─┐\n");
-
-  con.clear_out();
-  out_puts("a\x1b[2Jb\tc");
-  const std::string shown = con.out();
-  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape never reaches the terminal";
-  EXPECT_EQ(shown.substr(0, 1), "a");
-  EXPECT_NE(shown.find("[2Jb\tc\n"), std::string::npos);
-
-  con.clear_out();
-  const std::string name = "d\xC3\xA9j\xC3\xA0.log";  // a UTF-8 file name, as given
-  out_printf("ファイル %s から読み込みます。%d\n"_sj, name.c_str(), 12);
-  EXPECT_EQ(con.out(), "ファイル " + name + " から読み込みます。12\n");
-}
-
-// A word from outside cannot act on a terminal: its control bytes show as
-// placeholders there, and stay as given in a file.
-TEST(Console, WordsFromOutsideNeverControlATerminal) {
-  struct Case {
-    const char* name;
-    std::string word;
-    std::string on_terminal;
-  };
-  const std::vector<Case> cases = {
-      {"escape sequence", "x\x1b[2J.log", "x?[2J.log"},
-      {"title", "\x1b]0;owned\x07", "?]0;owned?"},
-      {"newline and tab", "a\nb\tc", "a?b?c"},
-      {"delete", "a\x7f", "a?"},
-      {"C1 CSI in UTF-8",
-       "a\xc2\x9b"
-       "2J",
-       "a?2J"},
-      {"UTF-8 letters", "d\xc3\xa9j\xc3\xa0", "d\xc3\xa9j\xc3\xa0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    {
-      HeadlessConsole con(terminal_stdout());
-      out_printf("[%s]\n", c.word.c_str());
-      EXPECT_EQ(con.out(), "[" + c.on_terminal + "]\n");
-    }
-    {
-      HeadlessConsole con;
-      out_printf("[%s]\n", c.word.c_str());
-      EXPECT_EQ(con.out(), "[" + c.word + "]\n");
-    }
-  }
-}
-
-// A message that ends the run reaches the person even when standard output
-// goes to a file: the same text on standard error, standard output as ever.
-TEST(Console, EndingMessagesAlsoGoToStandardErrorWhenStdoutIsAFile) {
-  struct Case {
-    const char* name;
-    bool stdout_terminal, stderr_terminal;
-    std::string out, err;
-  };
-  const std::string message = "\nERROR: ファイル x\x1b.log を読み込めません。\n"_sj;
-  const std::string shown = "ERROR: ファイル x?.log を読み込めません。\n";
-  const std::vector<Case> cases = {
-      {"to a file, stderr a terminal", false, true, message, shown},
-      {"to a file, stderr a file", false, false, message,
-       "ERROR: ファイル x\x1b.log を読み込めません。\n"_sj},
-      {"to a terminal", true, true, "\n" + shown, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeadlessConsole::Options o;
-    o.stdout_is_terminal = c.stdout_terminal;
-    o.stderr_is_terminal = c.stderr_terminal;
-    HeadlessConsole con(o);
-    out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, "x\x1b.log");
-    EXPECT_EQ(con.out(), c.out);
-    EXPECT_EQ(con.err(), c.err);
-  }
-  HeadlessConsole con;
-  out_error("強制終了"_sj);
-  EXPECT_EQ(con.err(), "強制終了\n"_sj) << "a line of its own";
 }
 
 TEST(Console, OutputLeavesTheScreenAndDrawingComesBack) {

@@ -1,12 +1,28 @@
-// Moving a descriptor above the standard streams.
+// Moving a descriptor above the standard streams; the write-all loop.
 #include "platform/descriptors.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
+
+namespace {
+
+// Waits until fd can take bytes again; false when it cannot be waited on.
+// Async-signal-safe, as poll is.
+bool wait_writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, -1);
+    if (n > 0) return true;  // writable, or an error the next write reports
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
 
 int above_standard_streams(int fd) {
   if (fd < 0 || fd > 2) return fd;
@@ -19,19 +35,22 @@ int above_standard_streams(int fd) {
 
 bool write_all(int fd, const char* data, std::size_t size) {
   const int saved = errno;
-  bool ok = true;
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
+    // The open file description is non-blocking, and other processes share
+    // it: its flags stay as they are, the write waits instead.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_writable(fd)) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  if (ok) errno = saved;
-  return ok;
+  errno = saved;
+  return true;
 }
 
 }  // namespace platform

@@ -11,9 +11,11 @@ namespace platform {
 // above 2, the original closed. -1 with errno set when no duplicate can be
 // made (the original is closed then too).
 int above_standard_streams(int fd);
-// Writes every byte to fd, again after EINTR and short writes; false when a
-// write fails. Safe in a signal handler: it allocates nothing and leaves
-// errno as it found it.
+// Writes every byte to fd, again after EINTR and short writes; on a
+// descriptor another program left non-blocking it waits (poll) until fd
+// takes more, never changing the flags the descriptor shares. False when a
+// write fails, errno telling why. Safe in a signal handler: it allocates
+// nothing and leaves errno as it found it when it succeeds.
 bool write_all(int fd, const char* data, std::size_t size);
 
 }  // namespace platform

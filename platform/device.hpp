@@ -58,10 +58,14 @@ class Device {
   // Standard output and standard error.
   virtual bool stdout_is_terminal() = 0;
   virtual bool stderr_is_terminal() = 0;
+  // True when standard error goes where standard output goes (the same
+  // terminal, or one file or pipe).
+  virtual bool stderr_joins_stdout() = 0;
   virtual void write_stdout(std::string_view bytes) = 0;
   // Flushes; false once standard output has failed.
   virtual bool flush_stdout() = 0;
-  // Writes to standard error as given (a line ends with its own newline).
+  // Writes to standard error as given (a line ends with its own newline),
+  // after what standard output holds.
   virtual void write_stderr(std::string_view line) = 0;
 };
 

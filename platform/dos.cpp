@@ -33,11 +33,33 @@ std::size_t first_stop(const char* p, std::size_t n) {
   return n;
 }
 
+FileId identity_of(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+          true};
+}
+
+FileId identity_of_fd(int fd) {
+  struct stat st;
+  return fd >= 0 && ::fstat(fd, &st) == 0 ? identity_of(st) : FileId{};
+}
+
 }  // namespace
 
 int findfirst(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 ? 0 : -1;
+}
+
+FileId file_id(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 ? identity_of(st) : FileId{};
+}
+
+bool directory_writable(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ::access(".", W_OK) == 0;
+  if (slash == path) return ::access("/", W_OK) == 0;
+  return ::access(std::string(path, slash).c_str(), W_OK) == 0;
 }
 
 std::string program_path() {
@@ -61,6 +83,13 @@ struct TextReader::Impl {
   const char* end = nullptr;
   bool at_end = false;  // the file or a 0x1A has ended the text
   bool failed = false;
+  int error = 0;  // errno of the failure
+  FileId identity;
+
+  void fail(int e) {
+    failed = true;
+    error = e;
+  }
 
   // Makes unread bytes available; false at the end or after an error.
   bool fill() {
@@ -73,7 +102,7 @@ struct TextReader::Impl {
       ssize_t n = ::read(fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        failed = true;
+        fail(errno);
         return false;
       }
       if (n == 0) {
@@ -93,9 +122,13 @@ TextReader::~TextReader() { close(); }
 bool TextReader::open(const char* path) {
   close();
   int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
-  if (fd < 0) return false;
   *impl_ = Impl{};
+  if (fd < 0) {
+    impl_->fail(errno);
+    return false;
+  }
   impl_->fd = fd;
+  impl_->identity = identity_of_fd(fd);
   impl_->buffer.resize(kReadBuffer);
   return true;
 }
@@ -159,7 +192,7 @@ std::size_t TextReader::read(char* buf, std::size_t size) {
     do got = ::read(r.fd, buf, size);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
-      r.failed = true;
+      r.fail(errno);
       return 0;
     }
     if (got == 0) {
@@ -177,7 +210,9 @@ std::size_t TextReader::read(char* buf, std::size_t size) {
   return n;
 }
 
-bool TextReader::error() const { return impl_->failed; }
+FileId TextReader::identity() const { return impl_->identity; }
+
+int TextReader::error() const { return impl_->failed ? impl_->error : 0; }
 
 void TextReader::close() {
   if (impl_ && impl_->fd >= 0) {
@@ -190,11 +225,15 @@ void TextReader::close() {
 
 struct TextWriter::Impl {
   int fd = -1;
-  bool failed = false;
+  int error = 0;  // errno of the first failure, 0 while none
   std::string buffer;
 
+  bool failed() const { return error != 0; }
+  void fail(int e) {
+    if (error == 0) error = e != 0 ? e : EIO;
+  }
   void flush() {
-    if (!failed && !buffer.empty() && !write_all(fd, buffer.data(), buffer.size())) failed = true;
+    if (!failed() && !buffer.empty() && !write_all(fd, buffer.data(), buffer.size())) fail(errno);
     buffer.clear();
   }
 };
@@ -204,17 +243,39 @@ TextWriter::~TextWriter() { close(); }
 
 bool TextWriter::open(const char* path) {
   close();
-  // Emptied in place: the other tool may hold the name, and a link stays a link.
-  int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd < 0) return false;
-  impl_->fd = fd;
-  impl_->failed = false;
+  impl_->error = 0;
   impl_->buffer.clear();
+  // Not emptied yet: the file may have become the capture (truncate()).
+  int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd < 0) {
+    impl_->fail(errno);
+    return false;
+  }
+  impl_->fd = fd;
   impl_->buffer.reserve(kWriteBuffer);
   return true;
 }
 
 bool TextWriter::is_open() const { return impl_->fd >= 0; }
+
+FileId TextWriter::identity() const { return identity_of_fd(impl_->fd); }
+
+bool TextWriter::truncate() {
+  Impl& w = *impl_;
+  if (w.fd < 0) return false;
+  // Emptied in place: the other tool may hold the name, and a link stays a
+  // link. A pipe or a device has nothing to empty, as with O_TRUNC.
+  struct stat st;
+  if (::fstat(w.fd, &st) != 0) {
+    w.fail(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && ::ftruncate(w.fd, 0) != 0) {
+    w.fail(errno);
+    return false;
+  }
+  return true;
+}
 
 bool TextWriter::write(std::string_view s) {
   Impl& w = *impl_;
@@ -224,17 +285,19 @@ bool TextWriter::write(std::string_view s) {
     w.buffer.push_back(c);
   }
   if (w.buffer.size() >= kWriteBuffer) w.flush();
-  return !w.failed;
+  return !w.failed();
 }
 
 bool TextWriter::close() {
   Impl& w = *impl_;
-  if (w.fd < 0) return !w.failed;
+  if (w.fd < 0) return !w.failed();
   w.flush();
-  if (::close(w.fd) != 0) w.failed = true;
+  if (::close(w.fd) != 0) w.fail(errno);
   w.fd = -1;
-  return !w.failed;
+  return !w.failed();
 }
+
+int TextWriter::error() const { return impl_->error; }
 
 bool same_file(const char* a, const char* b) {
   struct stat sa, sb;

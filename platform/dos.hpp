@@ -11,8 +11,23 @@
 
 namespace platform {
 
+// Which file a path or an open file is: its device and inode.
+struct FileId {
+  unsigned long long device = 0, inode = 0;
+  bool known = false;  // false: no file (missing, or it cannot be examined)
+  // True when both are known and are one file.
+  bool is(const FileId& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
 // 0 when a file of that name exists, -1 otherwise.
 int findfirst(const char* path);
+// The file a path names now, links followed; unknown when there is none.
+FileId file_id(const char* path);
+// True when the user may create a file in the directory that holds path
+// (the working directory for a bare name).
+bool directory_writable(const char* path);
 // The path of the running executable, or "" when it cannot be known.
 std::string program_path();
 // True when both paths name one existing file (same device and inode, so
@@ -29,8 +44,11 @@ class TextReader {
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
-  // Opens a file for reading; false when it cannot be opened.
+  // Opens a file for reading; false when it cannot be opened (error()
+  // tells why).
   bool open(const char* path);
+  // The file opened by the last open() (unknown after open_memory).
+  FileId identity() const;
   // Reads from memory instead of a file (fuzzing, tests). A max_read other
   // than 0 limits what one read() hands out, as a pipe does.
   void open_memory(std::string_view bytes, std::size_t max_read = 0);
@@ -45,8 +63,9 @@ class TextReader {
   // Returns the number of bytes; 0 at the end of the text or after a read
   // error (error() tells which).
   std::size_t read(char* buf, std::size_t size);
-  // True once a read has failed (an I/O error, a directory).
-  bool error() const;
+  // The errno of a failed open or read (an I/O error, a directory), 0
+  // while none has failed.
+  int error() const;
   // Closes the file; safe to call twice.
   void close();
 
@@ -56,20 +75,29 @@ class TextReader {
 };
 
 // A file written in DOS text mode: every newline becomes CR LF, nothing is
-// added at the end, an existing file is emptied when it is opened.
+// added at the end. An existing file is opened as it is and emptied by
+// truncate(), so that it can be told from the capture first.
 class TextWriter {
  public:
   TextWriter();
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  // Creates or empties the file; false when it cannot be opened.
+  // Opens the file for writing, created when missing, its contents kept;
+  // false when it cannot be opened (error() tells why).
   bool open(const char* path);
   bool is_open() const;
+  // The open file.
+  FileId identity() const;
+  // Empties the open file in place (a pipe or a device is written as it
+  // is); false when it cannot be emptied.
+  bool truncate();
   // Writes s with newlines translated; false once any write has failed.
   bool write(std::string_view s);
   // Flushes and closes; false when a write or the close failed.
   bool close();
+  // The errno of the first failure since open(), 0 while none.
+  int error() const;
 
  private:
   struct Impl;

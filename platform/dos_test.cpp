@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST(TextReader, ReadOfADirectoryIsAnError) {
   ASSERT_TRUE(reader.open(dir.path().c_str()));
   char buf[64];
   EXPECT_EQ(reader.read(buf, sizeof buf), 0u);
-  EXPECT_TRUE(reader.error());
+  EXPECT_EQ(reader.error(), EISDIR);
 }
 
 TEST(TextReader, ADirectoryOpensButItsReadIsAnErrorNotTheEnd) {
@@ -182,6 +183,21 @@ TEST(TextReader, MissingFileDoesNotOpen) {
   TempDir dir;
   platform::TextReader reader;
   EXPECT_FALSE(reader.open(dir.file("missing").c_str()));
+  EXPECT_EQ(reader.error(), ENOENT);
+}
+
+TEST(TextReader, GivesTheIdentityOfWhatItOpened) {
+  TempDir dir;
+  const std::string path = dir.file("cap.log");
+  write_file(path, "   1 x\r\n");
+  platform::TextReader reader;
+  ASSERT_TRUE(reader.open(path.c_str()));
+  EXPECT_TRUE(reader.identity().is(platform::file_id(path.c_str())));
+  write_file(dir.file("other"), "   1 x\r\n");
+  EXPECT_FALSE(reader.identity().is(platform::file_id(dir.file("other").c_str())));
+  EXPECT_FALSE(platform::file_id(dir.file("missing").c_str()).known);
+  reader.open_memory("x");
+  EXPECT_FALSE(reader.identity().known);
 }
 
 TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {
@@ -198,7 +214,7 @@ TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {
   EXPECT_EQ(read_file(path), "12\r\n9998-9999\r\n\r\n");
 }
 
-TEST(TextWriter, EmptiesAnExistingFileInPlace) {
+TEST(TextWriter, OpensAsItIsAndEmptiesInPlace) {
   TempDir dir;
   const std::string path = dir.file("out.dat");
   write_file(path, std::string(5000, 'z'));
@@ -206,32 +222,45 @@ TEST(TextWriter, EmptiesAnExistingFileInPlace) {
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   platform::TextWriter writer;
   ASSERT_TRUE(writer.open(path.c_str()));
+  EXPECT_TRUE(writer.identity().is(platform::file_id(path.c_str())));
+  EXPECT_EQ(read_file(path), std::string(5000, 'z')) << "opening keeps the contents";
+  ASSERT_TRUE(writer.truncate());
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, 0);  // emptied at open, before anything is written
+  EXPECT_EQ(after.st_size, 0);  // emptied before anything is written
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(writer.write("1\n"));
   EXPECT_TRUE(writer.close());
   EXPECT_EQ(read_file(path), "1\r\n");
+  // A device has nothing to empty.
+  ASSERT_TRUE(writer.open("/dev/null"));
+  EXPECT_TRUE(writer.truncate());
+  EXPECT_TRUE(writer.close());
 }
 
 TEST(TextWriter, FailuresAreReported) {
   TempDir dir;
   platform::TextWriter writer;
   // Names that cannot be opened for writing.
-  for (const std::string& path : {dir.file("missing/out.dat"), dir.path()}) {
+  const std::vector<std::pair<std::string, int>> unopenable = {
+      {dir.file("missing/out.dat"), ENOENT}, {dir.path(), EISDIR}};
+  for (const auto& [path, error] : unopenable) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(writer.open(path.c_str()));
     EXPECT_FALSE(writer.is_open());
+    EXPECT_EQ(writer.error(), error) << "the reason is kept";
   }
   // A full device: a short file fails at the close, a long one already while writing.
   ASSERT_TRUE(writer.open("/dev/full"));
+  EXPECT_EQ(writer.error(), 0);
   EXPECT_TRUE(writer.write("1\n"));
   EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), ENOSPC);
   ASSERT_TRUE(writer.open("/dev/full"));
   bool failed = false;
   for (int i = 0; i < 100000 && !failed; ++i) failed = !writer.write("1234-1299\n");
   EXPECT_TRUE(failed);
   EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), ENOSPC);
 }
 
 TEST(Dos, FindfirstTestsExistence) {

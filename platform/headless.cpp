@@ -10,6 +10,7 @@
 #include "platform/console_core.hpp"
 #include "platform/device.hpp"
 #include "platform/exit.hpp"
+#include "platform/out_text.hpp"
 
 namespace platform {
 
@@ -23,6 +24,8 @@ struct Shared {
   bool up = false;
   int paints = 0, enters = 0, leaves = 0, shells = 0, bells = 0;
   std::string out, err, question;
+  std::string unflushed;  // the end of out, not yet flushed
+  std::vector<std::string> writes;
   bool stdout_failed = false;
 };
 
@@ -82,14 +85,22 @@ class HeadlessDevice final : public Device {
 
   bool stdout_is_terminal() override { return s_.options.stdout_is_terminal; }
   bool stderr_is_terminal() override { return s_.options.stderr_is_terminal; }
+  bool stderr_joins_stdout() override { return s_.options.stderr_joins_stdout; }
   void write_stdout(std::string_view bytes) override {
-    if (!s_.stdout_failed) s_.out.append(bytes);
+    if (s_.stdout_failed) return;
+    s_.out.append(bytes);
+    s_.unflushed.append(bytes);
   }
   bool flush_stdout() override {
+    if (!s_.unflushed.empty()) s_.writes.push_back(std::move(s_.unflushed));
+    s_.unflushed.clear();
     if (s_.stdout_failed) errno = EPIPE;
     return !s_.stdout_failed;
   }
-  void write_stderr(std::string_view line) override { s_.err.append(line); }
+  void write_stderr(std::string_view line) override {
+    flush_stdout();
+    s_.err.append(line);
+  }
 
  private:
   void require_terminal() {
@@ -144,10 +155,17 @@ int HeadlessConsole::enters() const { return state_->enters; }
 int HeadlessConsole::leaves() const { return state_->leaves; }
 int HeadlessConsole::shells() const { return state_->shells; }
 int HeadlessConsole::bells() const { return state_->bells; }
-std::string HeadlessConsole::out() const { return state_->out; }
+std::string HeadlessConsole::out() const { return state_->out + held_bytes(*state_->core); }
+std::string HeadlessConsole::written() const { return state_->out; }
+std::vector<std::string> HeadlessConsole::writes() const { return state_->writes; }
 std::string HeadlessConsole::err() const { return state_->err; }
 std::string HeadlessConsole::question() const { return state_->question; }
-void HeadlessConsole::clear_out() { state_->out.clear(); }
+void HeadlessConsole::clear_out() {
+  state_->out.clear();
+  state_->unflushed.clear();
+  state_->writes.clear();
+  state_->core->held.clear();
+}
 void HeadlessConsole::fail_stdout() { state_->stdout_failed = true; }
 
 }  // namespace platform

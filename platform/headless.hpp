@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen_model.hpp"
 
@@ -19,6 +20,8 @@ class HeadlessConsole {
     std::string codeset = "UTF-8";
     bool stdout_is_terminal = false;
     bool stderr_is_terminal = false;
+    // Standard error goes where standard output goes (2>&1, one terminal).
+    bool stderr_joins_stdout = false;
     bool has_terminal = true;  // false: key reads and the screen end the program
   };
   HeadlessConsole();
@@ -52,9 +55,14 @@ class HeadlessConsole {
   // list screen (Shift-JIS).
   std::string question() const;
 
-  // Standard output and standard error as written (Shift-JIS unless
-  // stdout_is_terminal was set).
+  // Standard output as written, then what is held until the capture's
+  // encoding is known, as it would go out if the run ended now (Shift-JIS
+  // unless stdout_is_terminal was set).
   std::string out() const;
+  // Standard output as written to it, nothing held.
+  std::string written() const;
+  // The writes to standard output: one entry per flush of its buffer.
+  std::vector<std::string> writes() const;
   std::string err() const;
   void clear_out();
   // Makes standard output fail from now on (a closed pipe).

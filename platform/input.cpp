@@ -16,14 +16,17 @@ namespace {
 
 // Keys read from the terminfo entry, with their PC-98 codes.
 struct KeyCapability {
-  const char* name;
+  StringCap cap;
   std::uint8_t scan;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", 0x3A}, {"kcud1", 0x3D}, {"kcub1", 0x3B}, {"kcuf1", 0x3C}, {"knp", 0x36},
-    {"kpp", 0x37},   {"khome", 0x3E}, {"kHOM", 0xAE},  {"kf1", 0x3F},   {"kf2", 0x63},
-    {"kf3", 0x64},   {"kf4", 0x65},   {"kf5", 0x66},   {"kf6", 0x67},   {"kf7", 0x68},
-    {"kf8", 0x69},   {"kf9", 0x6A},   {"kf10", 0x6B},  {"kich1", 0x38}, {"kdch1", 0x39},
+    {StringCap::kKcuu1, 0x3A}, {StringCap::kKcud1, 0x3D}, {StringCap::kKcub1, 0x3B},
+    {StringCap::kKcuf1, 0x3C}, {StringCap::kKnp, 0x36},   {StringCap::kKpp, 0x37},
+    {StringCap::kKhome, 0x3E}, {StringCap::kKHOM, 0xAE},  {StringCap::kKf1, 0x3F},
+    {StringCap::kKf2, 0x63},   {StringCap::kKf3, 0x64},   {StringCap::kKf4, 0x65},
+    {StringCap::kKf5, 0x66},   {StringCap::kKf6, 0x67},   {StringCap::kKf7, 0x68},
+    {StringCap::kKf8, 0x69},   {StringCap::kKf9, 0x6A},   {StringCap::kKf10, 0x6B},
+    {StringCap::kKich1, 0x38}, {StringCap::kKdch1, 0x39},
 };
 
 }  // namespace
@@ -64,7 +67,7 @@ TtyInput::Status TtyInput::wait(int timeout_ms, unsigned char* byte) {
 std::vector<std::pair<std::string, Key>> terminfo_keys(const Terminfo& terminfo) {
   std::vector<std::pair<std::string, Key>> keys;
   for (const KeyCapability& k : kKeyCapabilities) {
-    std::string seq = terminfo.str(k.name);
+    std::string seq = terminfo.str(k.cap);
     // A key that sends one control byte cannot be told from that byte's own
     // key (a BACKSPACE that is also "left"); those bytes keep their meaning.
     if (seq.size() < 2 || seq[0] != '\x1b') continue;

@@ -54,35 +54,35 @@ bool is_blank(const Cell& c) { return c.ch == ' ' && c.width == 1 && c.attr == k
 
 Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options)
     : ti_(terminfo), map_(map), options_(options) {
-  clear_ = ti_.str("clear");
-  smcup_ = ti_.str("smcup");
-  rmcup_ = ti_.str("rmcup");
-  civis_ = ti_.str("civis");
-  cnorm_ = ti_.str("cnorm");
-  cvvis_ = ti_.str("cvvis");
-  sgr0_ = ti_.str("sgr0");
-  bel_ = ti_.str("bel");
-  cr_ = ti_.str("cr");
-  smacs_ = ti_.str("smacs");
-  rmacs_ = ti_.str("rmacs");
-  smir_ = ti_.str("smir");
-  rmir_ = ti_.str("rmir");
-  ich1_ = ti_.str("ich1");
-  has_cup_ = !ti_.str("cup").empty();
-  has_hpa_ = !ti_.str("hpa").empty();
-  has_vpa_ = !ti_.str("vpa").empty();
-  has_el_ = !ti_.str("el").empty();
-  has_ech_ = !ti_.str("ech").empty();
-  has_rep_ = !ti_.str("rep").empty();
-  has_sgr_ = !ti_.str("sgr").empty();
-  am_ = ti_.flag("am");
-  xenl_ = ti_.flag("xenl");
-  colours_ = ti_.num("colors") >= 8 && (!ti_.str("setaf").empty() || !ti_.str("setf").empty());
+  clear_ = ti_.str(StringCap::kClear);
+  smcup_ = ti_.str(StringCap::kSmcup);
+  rmcup_ = ti_.str(StringCap::kRmcup);
+  civis_ = ti_.str(StringCap::kCivis);
+  cnorm_ = ti_.str(StringCap::kCnorm);
+  cvvis_ = ti_.str(StringCap::kCvvis);
+  sgr0_ = ti_.str(StringCap::kSgr0);
+  bel_ = ti_.str(StringCap::kBel);
+  cr_ = ti_.str(StringCap::kCr);
+  smacs_ = ti_.str(StringCap::kSmacs);
+  rmacs_ = ti_.str(StringCap::kRmacs);
+  smir_ = ti_.str(StringCap::kSmir);
+  rmir_ = ti_.str(StringCap::kRmir);
+  ich1_ = ti_.str(StringCap::kIch1);
+  has_cup_ = !ti_.str(StringCap::kCup).empty();
+  has_hpa_ = !ti_.str(StringCap::kHpa).empty();
+  has_vpa_ = !ti_.str(StringCap::kVpa).empty();
+  has_el_ = !ti_.str(StringCap::kEl).empty();
+  has_ech_ = !ti_.str(StringCap::kEch).empty();
+  has_rep_ = !ti_.str(StringCap::kRep).empty();
+  has_sgr_ = !ti_.str(StringCap::kSgr).empty();
+  am_ = ti_.flag(FlagCap::kAm);
+  xenl_ = ti_.flag(FlagCap::kXenl);
+  colours_ = ti_.num(NumberCap::kColors) >= 8 && (!ti_.str(StringCap::kSetaf).empty() || !ti_.str(StringCap::kSetf).empty());
 }
 
 void Painter::set_size(int rows, int columns) {
-  if (rows <= 0) rows = ti_.num("lines") > 0 ? ti_.num("lines") : 24;
-  if (columns <= 0) columns = ti_.num("cols") > 0 ? ti_.num("cols") : kColumns;
+  if (rows <= 0) rows = ti_.num(NumberCap::kLines) > 0 ? ti_.num(NumberCap::kLines) : 24;
+  if (columns <= 0) columns = ti_.num(NumberCap::kCols) > 0 ? ti_.num(NumberCap::kCols) : kColumns;
   if (rows != term_rows_ || columns != term_columns_) garbage_ = true;
   term_rows_ = rows;
   term_columns_ = columns;
@@ -189,15 +189,15 @@ void Painter::clear_screen(int model_rows) {
 
 void Painter::move_to(int row, int column) {
   if (at_.row == row && at_.column == column) return;
-  std::string best = has_cup_ ? ti_.param("cup", row, column) : std::string();
+  std::string best = has_cup_ ? ti_.param(StringCap::kCup, row, column) : std::string();
   auto consider = [&](std::string s) {
     if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
   };
   if (at_.row == row && at_.column >= 0) {
     if (column == 0 && !cr_.empty()) consider(cr_);
-    if (has_hpa_) consider(ti_.param("hpa", column));
+    if (has_hpa_) consider(ti_.param(StringCap::kHpa, column));
   }
-  if (at_.column == column && at_.row >= 0 && has_vpa_) consider(ti_.param("vpa", row));
+  if (at_.column == column && at_.row >= 0 && has_vpa_) consider(ti_.param(StringCap::kVpa, row));
   *out_ += best;
   at_ = Position{row, column};
 }
@@ -222,15 +222,15 @@ std::string Painter::make_rendition(std::uint16_t attr, bool line) const {
     s = ti_.sgr(reverse, underline, blink, bold, line);
   } else {
     s = sgr0_;
-    if (reverse) s += ti_.str("rev");
-    if (underline) s += ti_.str("smul");
-    if (blink) s += ti_.str("blink");
-    if (bold) s += ti_.str("bold");
+    if (reverse) s += ti_.str(StringCap::kRev);
+    if (underline) s += ti_.str(StringCap::kSmul);
+    if (blink) s += ti_.str(StringCap::kBlink);
+    if (bold) s += ti_.str(StringCap::kBold);
     if (line) s += smacs_;
   }
   if (use_colour && colour != kWhite) {
-    const std::string setaf = ti_.param("setaf", kAnsi[colour]);
-    s += setaf.empty() ? ti_.param("setf", colour) : setaf;
+    const std::string setaf = ti_.param(StringCap::kSetaf, kAnsi[colour]);
+    s += setaf.empty() ? ti_.param(StringCap::kSetf, colour) : setaf;
   }
   return s;
 }
@@ -344,7 +344,7 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
         while (b < kColumns && is_blank(model[b])) ++b;
         if (b == kColumns) {
           set_rendition(kNormal, false);
-          *out_ += ti_.str("el");
+          *out_ += ti_.str(StringCap::kEl);
           std::copy(model + x, model + kColumns, shown + x);
           x = end;
           break;
@@ -353,7 +353,7 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
         const int n = std::min(b, last + 1) - x;
         if (has_ech_ && n >= kEraseRun) {
           set_rendition(kNormal, false);
-          *out_ += ti_.param("ech", n);
+          *out_ += ti_.param(StringCap::kEch, n);
           x += n;
           if (x <= last) move_to(row, x);
           continue;
@@ -368,7 +368,7 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
           while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
           if (n >= kRepeatRun) {
             set_rendition(cell.attr, g.line != 0);
-            *out_ += ti_.param("rep", static_cast<unsigned char>(g.text[0]), n);
+            *out_ += ti_.param(StringCap::kRep, static_cast<unsigned char>(g.text[0]), n);
             at_.column += n;
             x += n;
             continue;

@@ -324,8 +324,8 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
     const DisplayMap map(codeset, {});
     Painter painter(*ti, map, {});
     painter.set_size(25, 80);
-    const bool scrolls = ti->flag("am") && !ti->flag("xenl");
-    const bool last_cell = !scrolls || !ti->str("ich1").empty() || !ti->str("smir").empty();
+    const bool scrolls = ti->flag(FlagCap::kAm) && !ti->flag(FlagCap::kXenl);
+    const bool last_cell = !scrolls || !ti->str(StringCap::kIch1).empty() || !ti->str(StringCap::kSmir).empty();
     Grid grid(25, 80, !scrolls);
     ScreenModel m(25);
     std::string out;
@@ -341,7 +341,7 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
     for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
     m.set_cursor_type(0);
     EXPECT_TRUE(paint("the first frame"));
-    const bool has_alternate = !ti->str("smcup").empty(), hides = !ti->str("civis").empty();
+    const bool has_alternate = !ti->str(StringCap::kSmcup).empty(), hides = !ti->str(StringCap::kCivis).empty();
     EXPECT_EQ(grid.alternate, has_alternate);
     EXPECT_EQ(grid.cursor_visible, !hides);
 

@@ -226,7 +226,8 @@ struct Codeset::Impl {
       : name(codeset),
         kind(classify(codeset)),
         from_cp932("UTF-32LE", "CP932"),
-        to_codeset(kind == CodesetKind::kShiftJis ? "CP932" : std::string(codeset), "UTF-32LE") {}
+        to_codeset(kind == CodesetKind::kShiftJis ? "CP932" : std::string(codeset), "UTF-32LE"),
+        from_codeset("UTF-32LE", std::string(codeset)) {}
 
   char32_t decode_uncached(std::uint16_t ch) const {
     const auto lead = static_cast<unsigned char>(ch >> 8);
@@ -248,6 +249,7 @@ struct Codeset::Impl {
   CodesetKind kind;
   Iconv from_cp932;
   Iconv to_codeset;
+  Iconv from_codeset;  // for printable_length in a multi-byte codeset
   // Code points of double-byte codes, a block of 256 per lead byte made
   // when one of its codes is first seen.
   mutable std::unique_ptr<char32_t[]> blocks[256];
@@ -335,6 +337,70 @@ std::string Codeset::to_terminal(std::string_view sjis) const {
     i += length;
   }
   return out;
+}
+
+namespace {
+
+bool is_printable_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+// A whole UTF-8 sequence in its shortest form, of a character that is no
+// control character.
+std::size_t utf8_printable_length(std::string_view s) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return is_printable_ascii(lead) ? 1 : 0;
+  std::size_t n = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  char32_t wc = lead & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    wc = wc << 6 | (b & 0x3F);
+  }
+  if (wc < least || wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || is_control(wc)) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::size_t Codeset::printable_length(std::string_view bytes) const {
+  if (bytes.empty()) return 0;
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  switch (impl_->kind) {
+    case CodesetKind::kUtf8:
+      return utf8_printable_length(bytes);
+    case CodesetKind::kAscii:
+      return is_printable_ascii(b) ? 1 : 0;
+    case CodesetKind::kOther:
+      return is_printable_ascii(b) || b >= 0xA0 ? 1 : 0;
+    case CodesetKind::kShiftJis:
+      if (is_printable_ascii(b) || is_halfwidth_kana(b)) return 1;
+      return bytes.size() >= 2 && is_lead(b) && is_trail(static_cast<unsigned char>(bytes[1])) ? 2
+                                                                                             : 0;
+    case CodesetKind::kEastAsian:
+      break;
+  }
+  if (b < 0x80) return is_printable_ascii(b) ? 1 : 0;
+  // The shortest start that the codeset's decoder takes as one character.
+  constexpr std::size_t kLongest = 4;
+  std::string decoded;
+  for (std::size_t n = 1; n <= std::min(kLongest, bytes.size()); ++n) {
+    if (impl_->from_codeset.convert(bytes.substr(0, n), &decoded)) {
+      const std::vector<char32_t> cps = from_utf32(decoded);
+      return cps.size() == 1 && !is_control(cps[0]) ? n : 0;
+    }
+    if (errno != EINVAL) return 0;
+  }
+  return 0;
 }
 
 struct InputConverter::Impl {

@@ -75,6 +75,13 @@ class Codeset {
   // codeset cannot show becomes one placeholder per column of its width.
   std::string to_terminal(std::string_view sjis) const;
 
+  // The length of the printable character of this codeset that `bytes`
+  // begins with; 0 when they begin with a control character or with bytes
+  // that form no whole character here. Outside UTF-8 and the multi-byte
+  // codesets the bytes 0x80-0x9F are never printable: a terminal in 8-bit
+  // mode acts on them (0x9B is CSI).
+  std::size_t printable_length(std::string_view bytes) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -52,8 +52,8 @@ int reported_column(const std::string& s) {
 // The VT100 line-drawing characters the terminal's acsc maps, when it can
 // switch to its line-drawing set at all.
 std::string line_set(const Terminfo& ti) {
-  if (ti.str("smacs").empty()) return {};
-  const std::string acsc = ti.str("acsc");
+  if (ti.str(StringCap::kSmacs).empty()) return {};
+  const std::string acsc = ti.str(StringCap::kAcsc);
   std::string set;
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) set += acsc[i];
   return set;
@@ -99,7 +99,7 @@ bool TerminalDevice::usable() {
   mode.line_set = line_set(*terminfo_);
   mode.ambiguous_wide = utf8 && options_.ambiguous == AmbiguousWidth::kWide;
   map_.set_mode(mode);
-  probe_request_ = terminfo_->str("u7");
+  probe_request_ = terminfo_->str(StringCap::kU7);
   if (utf8 && options_.ambiguous == AmbiguousWidth::kAsk && !probe_request_.empty())
     probe_ = Probe::kNotAsked;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition);
@@ -326,6 +326,7 @@ int TerminalDevice::run_shell(const char* cmd) {
 
 bool TerminalDevice::stdout_is_terminal() { return streams_.out_is_terminal(); }
 bool TerminalDevice::stderr_is_terminal() { return streams_.err_is_terminal(); }
+bool TerminalDevice::stderr_joins_stdout() { return streams_.err_joins_out(); }
 void TerminalDevice::write_stdout(std::string_view bytes) { streams_.write_out(bytes); }
 bool TerminalDevice::flush_stdout() { return streams_.flush_out(); }
 void TerminalDevice::write_stderr(std::string_view line) { streams_.write_err(line); }

@@ -54,6 +54,7 @@ class TerminalDevice final : public Device {
   int run_shell(const char* cmd) override;
   bool stdout_is_terminal() override;
   bool stderr_is_terminal() override;
+  bool stderr_joins_stdout() override;
   void write_stdout(std::string_view bytes) override;
   bool flush_stdout() override;
   void write_stderr(std::string_view line) override;

@@ -234,20 +234,63 @@ std::string expand_parameters(const char* s, const int (&params)[9]) {
 
 namespace {
 
-// Every capability selkora reads: the painter's, the keys', and those the
-// tests compare with the library.
-constexpr const char* kStrings[] = {
-    "clear", "smcup", "rmcup", "civis", "cnorm", "cvvis", "sgr0", "bel",   "cr",    "smacs",
-    "rmacs", "smir",  "rmir",  "ich1",  "cup",   "hpa",   "vpa",  "el",    "ech",   "rep",
-    "sgr",   "rev",   "smul",  "blink", "bold",  "setaf", "setf", "setab", "acsc",  "u7",
-    "cuf",   "cub",   "cud",   "cuu",   "ich",   "dch",   "il",   "dl",    "csr",   "kcuu1",
-    "kcud1", "kcub1", "kcuf1", "knp",   "kpp",   "khome", "kHOM", "kf1",   "kf2",   "kf3",
-    "kf4",   "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10", "kich1", "kdch1",
+template <typename Cap>
+struct Name {
+  Cap cap;
+  const char* name;
 };
-constexpr const char* kFlags[] = {"am", "xenl"};
-constexpr const char* kNumbers[] = {"colors", "lines", "cols"};
+
+// Every capability selkora reads, in the order of its enum; all are read
+// at once when the entry is loaded.
+constexpr Name<StringCap> kStrings[] = {
+    {StringCap::kClear, "clear"}, {StringCap::kSmcup, "smcup"}, {StringCap::kRmcup, "rmcup"},
+    {StringCap::kCivis, "civis"}, {StringCap::kCnorm, "cnorm"}, {StringCap::kCvvis, "cvvis"},
+    {StringCap::kCr, "cr"},       {StringCap::kCup, "cup"},     {StringCap::kHpa, "hpa"},
+    {StringCap::kVpa, "vpa"},     {StringCap::kBel, "bel"},     {StringCap::kEl, "el"},
+    {StringCap::kEch, "ech"},     {StringCap::kRep, "rep"},     {StringCap::kSmir, "smir"},
+    {StringCap::kRmir, "rmir"},   {StringCap::kIch1, "ich1"},   {StringCap::kIch, "ich"},
+    {StringCap::kSgr0, "sgr0"},   {StringCap::kSgr, "sgr"},     {StringCap::kRev, "rev"},
+    {StringCap::kSmul, "smul"},   {StringCap::kBlink, "blink"}, {StringCap::kBold, "bold"},
+    {StringCap::kSetaf, "setaf"}, {StringCap::kSetf, "setf"},   {StringCap::kSetab, "setab"},
+    {StringCap::kSmacs, "smacs"}, {StringCap::kRmacs, "rmacs"}, {StringCap::kAcsc, "acsc"},
+    {StringCap::kSmkx, "smkx"},   {StringCap::kRmkx, "rmkx"},   {StringCap::kKmous, "kmous"},
+    {StringCap::kU7, "u7"},       {StringCap::kKcuu1, "kcuu1"}, {StringCap::kKcud1, "kcud1"},
+    {StringCap::kKcub1, "kcub1"}, {StringCap::kKcuf1, "kcuf1"}, {StringCap::kKnp, "knp"},
+    {StringCap::kKpp, "kpp"},     {StringCap::kKhome, "khome"}, {StringCap::kKHOM, "kHOM"},
+    {StringCap::kKf1, "kf1"},     {StringCap::kKf2, "kf2"},     {StringCap::kKf3, "kf3"},
+    {StringCap::kKf4, "kf4"},     {StringCap::kKf5, "kf5"},     {StringCap::kKf6, "kf6"},
+    {StringCap::kKf7, "kf7"},     {StringCap::kKf8, "kf8"},     {StringCap::kKf9, "kf9"},
+    {StringCap::kKf10, "kf10"},   {StringCap::kKich1, "kich1"}, {StringCap::kKdch1, "kdch1"},
+    {StringCap::kCuf, "cuf"},     {StringCap::kCub, "cub"},     {StringCap::kCud, "cud"},
+    {StringCap::kCuu, "cuu"},     {StringCap::kDch, "dch"},     {StringCap::kIl, "il"},
+    {StringCap::kDl, "dl"},       {StringCap::kCsr, "csr"},
+};
+constexpr Name<FlagCap> kFlags[] = {{FlagCap::kAm, "am"}, {FlagCap::kXenl, "xenl"}};
+constexpr Name<NumberCap> kNumbers[] = {
+    {NumberCap::kColors, "colors"}, {NumberCap::kLines, "lines"}, {NumberCap::kCols, "cols"}};
+
+// Each table holds every name of its enum, row i for the value i.
+template <typename Cap, std::size_t N>
+constexpr bool in_enum_order(const Name<Cap> (&names)[N]) {
+  if (N != static_cast<std::size_t>(Cap::kCount)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(names[i].cap) != i) return false;
+  return true;
+}
+static_assert(in_enum_order(kStrings), "kStrings: one row per StringCap, in its order");
+static_assert(in_enum_order(kFlags), "kFlags: one row per FlagCap, in its order");
+static_assert(in_enum_order(kNumbers), "kNumbers: one row per NumberCap, in its order");
+
+template <typename Cap>
+constexpr std::size_t at(Cap cap) {
+  return static_cast<std::size_t>(cap);
+}
 
 }  // namespace
+
+const char* capability_name(StringCap cap) { return kStrings[at(cap)].name; }
+const char* capability_name(FlagCap cap) { return kFlags[at(cap)].name; }
+const char* capability_name(NumberCap cap) { return kNumbers[at(cap)].name; }
 
 struct Terminfo::Entry {
   std::string strings[std::size(kStrings)];  // without their padding
@@ -280,11 +323,11 @@ std::unique_ptr<Terminfo> Terminfo::load(const char* term, int fd) {
         if (c.result != 0 || c.err != 1) return;
         c.made = cur_term;
         for (std::size_t i = 0; i < std::size(kStrings); ++i)
-          c.strings[i] = tigetstr(const_cast<char*>(kStrings[i]));
+          c.strings[i] = tigetstr(const_cast<char*>(kStrings[i].name));
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
-          c.flags[i] = tigetflag(const_cast<char*>(kFlags[i]));
+          c.flags[i] = tigetflag(const_cast<char*>(kFlags[i].name));
         for (std::size_t i = 0; i < std::size(kNumbers); ++i)
-          c.numbers[i] = tigetnum(const_cast<char*>(kNumbers[i]));
+          c.numbers[i] = tigetnum(const_cast<char*>(kNumbers[i].name));
       },
       &call);
   if (!returned) {
@@ -327,34 +370,13 @@ Terminfo::~Terminfo() {
       &call);
 }
 
-namespace {
+const std::string& Terminfo::str(StringCap cap) const { return entry_->strings[at(cap)]; }
 
-template <std::size_t N>
-int index_of(const char* const (&names)[N], std::string_view cap) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (cap == names[i]) return static_cast<int>(i);
-  return -1;
-}
+bool Terminfo::flag(FlagCap cap) const { return entry_->flags[at(cap)]; }
 
-}  // namespace
+int Terminfo::num(NumberCap cap) const { return entry_->numbers[at(cap)]; }
 
-const std::string& Terminfo::str(std::string_view cap) const {
-  static const std::string none;
-  const int i = index_of(kStrings, cap);
-  return i < 0 ? none : entry_->strings[i];
-}
-
-bool Terminfo::flag(std::string_view cap) const {
-  const int i = index_of(kFlags, cap);
-  return i >= 0 && entry_->flags[i];
-}
-
-int Terminfo::num(std::string_view cap) const {
-  const int i = index_of(kNumbers, cap);
-  return i < 0 ? -1 : entry_->numbers[i];
-}
-
-std::string Terminfo::param(std::string_view cap, int p1, int p2) const {
+std::string Terminfo::param(StringCap cap, int p1, int p2) const {
   const std::string& s = str(cap);
   if (s.empty()) return {};
   return expand_parameters(s.c_str(), {p1, p2});
@@ -362,7 +384,7 @@ std::string Terminfo::param(std::string_view cap, int p1, int p2) const {
 
 std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
                           bool altcharset) const {
-  const std::string& s = str("sgr");
+  const std::string& s = str(StringCap::kSgr);
   if (s.empty()) return {};
   // standout, underline, reverse, blink, dim, bold, invisible, protect, altcharset
   return expand_parameters(s.c_str(), {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
@@ -382,7 +404,7 @@ TerminalProbe probe_terminal(const char* tty_path, const char* term) {
     p.failure = "selkora: no usable terminal: TERM " + printable(term) +
                 " is unknown; install its terminfo entry (Debian: ncurses-term,"
                 " kitty-terminfo or foot-terminfo) or run with TERM=xterm-256color";
-  } else if (p.terminfo->str("cup").empty()) {
+  } else if (p.terminfo->str(StringCap::kCup).empty()) {
     p.failure = "selkora: no usable terminal: TERM " + printable(term) + " cannot move the cursor";
   }
   if (!p.failure.empty()) {

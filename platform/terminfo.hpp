@@ -5,7 +5,8 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
+
+#include "platform/capabilities.hpp"
 
 // The tinfo library's terminal record.
 struct term;
@@ -26,15 +27,14 @@ class Terminfo {
   Terminfo& operator=(const Terminfo&) = delete;
 
   const std::string& name() const { return name_; }
-  // A string capability without its padding ("$<5>"); "" when absent or
-  // not one selkora reads.
-  const std::string& str(std::string_view cap) const;
+  // A string capability without its padding ("$<5>"); "" when absent.
+  const std::string& str(StringCap cap) const;
   // A boolean capability; false when absent.
-  bool flag(std::string_view cap) const;
+  bool flag(FlagCap cap) const;
   // A numeric capability; -1 when absent.
-  int num(std::string_view cap) const;
+  int num(NumberCap cap) const;
   // A string capability with its parameters put in; "" when absent.
-  std::string param(std::string_view cap, int p1, int p2 = 0) const;
+  std::string param(StringCap cap, int p1, int p2 = 0) const;
   // The sgr capability for these renditions; "" when the terminal has none.
   std::string sgr(bool reverse, bool underline, bool blink, bool bold, bool altcharset) const;
 
@@ -45,6 +45,11 @@ class Terminfo {
   struct Entry;
   std::unique_ptr<Entry> entry_;
 };
+
+// The terminfo names of the capabilities ("cup", "am", "colors").
+const char* capability_name(StringCap cap);
+const char* capability_name(FlagCap cap);
+const char* capability_name(NumberCap cap);
 
 // Puts integer parameters into a terminfo string capability (terminfo(5),
 // "Parameterized Strings"), as the library's tiparm does, allocating only

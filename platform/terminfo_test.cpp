@@ -16,8 +16,8 @@
 namespace platform {
 namespace {
 
-std::string tinfo_expanded(const char* cap, int p[9]) {
-  const char* s = tigetstr(cap);
+std::string tinfo_expanded(StringCap cap, int p[9]) {
+  const char* s = tigetstr(capability_name(cap));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   const char* out = tiparm(s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
   std::string r = out == nullptr ? "" : out;
@@ -33,22 +33,46 @@ TEST(Terminfo, ParametersAsTheLibraryPutsThemIn) {
                            "ansi", "cygwin", "rxvt-unicode-256color", "Eterm"}) {
     std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
     ASSERT_NE(ti, nullptr) << term;
-    for (const char* cap : {"cup", "hpa", "vpa", "ech", "rep", "setaf", "setf", "setab", "cuf",
-                            "cub", "cud", "cuu", "ich", "dch", "il", "dl", "csr"}) {
+    for (StringCap cap :
+         {StringCap::kCup, StringCap::kHpa, StringCap::kVpa, StringCap::kEch, StringCap::kRep,
+          StringCap::kSetaf, StringCap::kSetf, StringCap::kSetab, StringCap::kCuf, StringCap::kCub,
+          StringCap::kCud, StringCap::kCuu, StringCap::kIch, StringCap::kDch, StringCap::kIl,
+          StringCap::kDl, StringCap::kCsr}) {
       for (auto [a, b] :
            {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 254}, {7, 255}, {'q', 27}}) {
         int p[9] = {a, b};
         const std::string want = tinfo_expanded(cap, p);
-        EXPECT_EQ(ti->param(cap, a, b), want) << term << " " << cap << "(" << a << ", " << b << ")";
+        EXPECT_EQ(ti->param(cap, a, b), want) << term << " " << capability_name(cap) << "(" << a << ", " << b << ")";
       }
     }
     for (int bits = 0; bits < 32; ++bits) {
       const bool reverse = bits & 1, underline = bits & 2, blink = bits & 4, bold = bits & 8,
                  line = bits & 16;
       int p[9] = {0, underline, reverse, blink, 0, bold, 0, 0, line};
-      EXPECT_EQ(ti->sgr(reverse, underline, blink, bold, line), tinfo_expanded("sgr", p))
+      EXPECT_EQ(ti->sgr(reverse, underline, blink, bold, line), tinfo_expanded(StringCap::kSgr, p))
           << term << " sgr " << bits;
     }
+  }
+  close(null);
+}
+
+// Every name of the table is one the library knows, as the kind of
+// capability its enum says: a misspelt name would read as absent.
+TEST(Terminfo, EveryCapabilityNameIsOneTheLibraryKnows) {
+  const int null = open("/dev/null", O_RDWR);
+  std::unique_ptr<Terminfo> ti = Terminfo::load("xterm-256color", null);
+  ASSERT_NE(ti, nullptr);
+  for (int i = 0; i < static_cast<int>(StringCap::kCount); ++i) {
+    const char* name = capability_name(static_cast<StringCap>(i));
+    EXPECT_NE(tigetstr(name), reinterpret_cast<char*>(-1)) << name << " is no string capability";
+  }
+  for (int i = 0; i < static_cast<int>(FlagCap::kCount); ++i) {
+    const char* name = capability_name(static_cast<FlagCap>(i));
+    EXPECT_NE(tigetflag(name), -1) << name << " is no boolean capability";
+  }
+  for (int i = 0; i < static_cast<int>(NumberCap::kCount); ++i) {
+    const char* name = capability_name(static_cast<NumberCap>(i));
+    EXPECT_NE(tigetnum(name), -2) << name << " is no numeric capability";
   }
   close(null);
 }

@@ -174,8 +174,9 @@ TEST(BlockSource, LoadingEqualsPiecewiseReadingAtEveryBlockSize) {
       testing::expect_same(
           testing::outcome(testing::load_detecting, sjis, max_read, kSmallLines, ""), want,
           where + ", Shift-JIS detected");
+      // Standard output is UTF-8 then, the messages too.
       Outcome as_utf8 = want;
-      as_utf8.out = testing::with_utf8_notice(want.out);
+      as_utf8.out = utf8.to_terminal(testing::with_utf8_notice(want.out));
       testing::expect_same(
           testing::outcome(testing::load_detecting, utf8_text, max_read, kSmallLines, ""), as_utf8,
           where + ", UTF-8 detected");

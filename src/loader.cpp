@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/block_source.hpp"
+#include "src/output.hpp"
 #include "src/reading_choice.hpp"
 #include "src/store.hpp"
 #include "src/utf8_reading.hpp"
@@ -20,16 +21,17 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{1} << 18;
 std::size_t block_size = kBlock;
 
-void cannot_read(const char* fn_r) {
+void cannot_read(const char* fn_r, int error) {
   platform::out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
+  platform::out_reason(fn_r, error);
   platform::dos_exit(255);
 }
 
 // The messages and the question once the file has been read: `count`
 // message lines stored (lmax + 1 when the spare slot was needed).
-void finish(int count, bool failed, const char* fn_r) {
+void finish(int count, int failed, const char* fn_r) {
   // A read error (a directory, an I/O error) would otherwise cut the list short unseen.
-  if (failed) cannot_read(fn_r);
+  if (failed != 0) cannot_read(fn_r, failed);
   if (count == 0) {
     platform::out_error("１行も読み込めませんでした(;_;)\n"_sj);
     platform::dos_exit(255);
@@ -109,7 +111,8 @@ std::size_t set_load_block(std::size_t bytes) {
 
 void load_file(const char* fn_r) {
   platform::TextReader fp_r;
-  if (!fp_r.open(fn_r)) cannot_read(fn_r);
+  if (!fp_r.open(fn_r)) cannot_read(fn_r, fp_r.error());
+  loaded_capture = fp_r.identity();
   load_from(fp_r, fn_r, platform::requested_encoding());
 }
 
@@ -120,15 +123,20 @@ void load_from(platform::TextReader& fp_r, const char* fn_r, platform::Encoding 
   ReadingChoice readings(encoding);
   BlockSource source(fp_r, block_size);
   read_lines(source, readings);
-  const bool failed = fp_r.error();
+  const int failed = fp_r.error();
   fp_r.close();
   if (work != nullptr)
     *work = {source.touched(), readings.check_touched(), readings.shift_jis_touched(),
              readings.utf8_touched()};
-  if (failed) cannot_read(fn_r);
+  // Standard output learns the capture's encoding before the messages about it.
+  if (failed != 0) {
+    platform::out_encoding(platform::Encoding::kShiftJis);
+    cannot_read(fn_r, failed);
+  }
   const ReadingChoice::Kept kept = readings.keep();
+  platform::out_encoding(kept.utf8 ? platform::Encoding::kUtf8 : platform::Encoding::kShiftJis);
   if (kept.utf8) platform::out_printf("UTF-8 のファイルとして読み込みます。\n"_sj);
-  finish(kept.count, false, fn_r);
+  finish(kept.count, 0, fn_r);
 }
 
 void load_from_pieces(platform::TextReader& fp_r, const char* fn_r) {
@@ -144,7 +152,7 @@ void load_from_pieces(platform::TextReader& fp_r, const char* fn_r) {
     linenumber[i] = j;
     ++i;
   }
-  const bool failed = fp_r.error();
+  const int failed = fp_r.error();
   fp_r.close();
   finish(i, failed, fn_r);
 }

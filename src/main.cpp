@@ -6,7 +6,6 @@
 #include "src/main.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/console.hpp"
@@ -142,18 +141,24 @@ int run_list(const Options& options, platform::TextWriter& fp_w) {
 int selkora_main(int argc, char** argv) {
   std::string self = platform::program_path();
   if (self.empty() && argc > 0) self = argv[0];
-  const std::string fn_user =
-      user_config_file_name(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  return selkora_run(argc, argv, config_file_name(self).c_str(), fn_user.c_str());
+  return selkora_run(argc, argv, config_files(self));
 }
 
 int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user) {
+  ConfigFiles files;
+  files.beside = fn_cfg;
+  files.user = fn_user;
+  return selkora_run(argc, argv, files);
+}
+
+int selkora_run(int argc, char** argv, const ConfigFiles& config) {
   // Asked about, the program answers before its banner, as Linux tools do.
   switch (find_query(argc, argv)) {
     case Query::kHelp:
-      print_usage();
+      print_help();
       return 0;
     case Query::kVersion:
+      platform::out_in_locale();
       platform::out_puts("selkora " SELKORA_VERSION);
       return 0;
     case Query::kNone:
@@ -163,7 +168,7 @@ int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user) 
   clear_marks();
   platform::normvideo();
   platform::out_puts("Selkora " SELKORA_VERSION);
-  read_config(options, fn_cfg, fn_user);
+  read_config(options, config);
   read_command_line(options, argc, argv);
   refuse_same_file(options);
   lmax = capacity(options);

@@ -9,9 +9,12 @@ namespace selkora {
 // Runs selkora on its command line; returns the exit status (failures end
 // the program through platform::dos_exit).
 int selkora_main(int argc, char** argv);
-// selkora_main with the configuration file fn_cfg in place of the one beside
-// the program and fn_user in place of the per-user one ("" for none).
-// "--help" and "--version" answer with status 0 before anything else.
+// selkora_main with the configuration files given in place of those of
+// the program's path and the environment. "--help" and "--version" answer
+// with status 0 before anything else.
+int selkora_run(int argc, char** argv, const ConfigFiles& config);
+// selkora_run with only fn_cfg beside the program and fn_user as the
+// per-user file ("" for none).
 int selkora_run(int argc, char** argv, const char* fn_cfg, const char* fn_user = "");
 // The list screen on the loaded store, its newlines cut: cursor hidden,
 // ti_def from the whole screen, the frame drawn when mode_waku is 1, ti_new

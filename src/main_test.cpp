@@ -164,7 +164,9 @@ TEST_F(StartUp, OrderOfTheStepsAndTheirErrors) {
 TEST_F(StartUp, HelpAndVersionAnswerBeforeTheBanner) {
   // A configuration file with an error: neither answer reads it.
   write_file(cfg, "/Q\n");
-  const std::string usage = testing::kUsageText;
+  // --help in the locale's codeset (UTF-8 here), /? as ever.
+  const std::string usage = platform::sjis::Codeset("UTF-8").to_terminal(
+      std::string(testing::kUsageText) + testing::kHelpKeys);
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -2,8 +2,10 @@
 // mode report.
 #include "src/options.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "src/output.hpp"
 #include "src/store.hpp"
 
 namespace selkora {
@@ -41,6 +43,9 @@ constexpr const char* kUsageLines[] = {
 
 using platform::equal_folded;
 
+// The last line of --help.
+constexpr const char* kHelpKeys = "\nキー操作については man selkora を参照してください。"_sj;
+
 struct QueryWord {
   const char* word;
   Query query;
@@ -62,8 +67,18 @@ bool apply_mode_word(Options& options, const char* word) {
   return false;
 }
 
-[[noreturn]] void fail(const char* format, const char* text) {
+// Ends the run with an ERROR message naming `text`; the reason the system
+// gave for `error` follows on standard error.
+[[noreturn]] void fail(const char* format, const char* text, int error = 0) {
   platform::out_error(format, text);
+  platform::out_reason(text, error);
+  platform::dos_exit(255);
+}
+
+// The command line is wrong: the message, then where to look.
+[[noreturn]] void usage_error(const char* format, const char* arg) {
+  platform::out_error(format, arg);
+  platform::out_advice("Try 'selkora --help'.");
   platform::dos_exit(255);
 }
 
@@ -92,16 +107,49 @@ std::string user_config_file_name(const char* xdg_config_home, const char* home)
   return "";
 }
 
-void read_config(Options& options, const char* fn_cfg, const char* fn_user) {
-  if (platform::findfirst(fn_cfg) != 0) {
-    if (fn_user[0] == '\0' || platform::findfirst(fn_user) != 0) {
-      platform::out_printf("\n設定ファイル %s がありません。\n"_sj, fn_cfg);
-      return;
+std::vector<std::string> system_config_file_names(const char* xdg_config_dirs) {
+  std::vector<std::string> names;
+  const std::string_view dirs = xdg_config_dirs != nullptr ? xdg_config_dirs : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    const std::string_view dir = dirs.substr(start, end - start);
+    // Relative paths are to be ignored, as in XDG_CONFIG_HOME.
+    if (!dir.empty() && dir[0] == '/') names.push_back(std::string(dir) + "/selkora/selkora.CFG");
+    start = end + 1;
+  }
+  if (names.empty()) names.emplace_back("/etc/xdg/selkora/selkora.CFG");
+  return names;
+}
+
+ConfigFiles config_files(std::string_view program_path) {
+  ConfigFiles files;
+  files.beside = config_file_name(program_path);
+  files.user = user_config_file_name(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  files.system = system_config_file_names(std::getenv("XDG_CONFIG_DIRS"));
+  files.beside_writable = platform::directory_writable(files.beside.c_str());
+  return files;
+}
+
+void read_config(Options& options, const ConfigFiles& files) {
+  std::vector<const std::string*> order = {&files.beside, &files.user};
+  for (const std::string& name : files.system) order.push_back(&name);
+  const char* fn_cfg = nullptr;
+  for (const std::string* name : order) {
+    if (!name->empty() && platform::findfirst(name->c_str()) == 0) {
+      fn_cfg = name->c_str();
+      break;
     }
-    fn_cfg = fn_user;
+  }
+  if (fn_cfg == nullptr) {
+    const std::string& named =
+        files.beside_writable || files.user.empty() ? files.beside : files.user;
+    platform::out_printf("\n設定ファイル %s がありません。\n"_sj, named.c_str());
+    return;
   }
   platform::TextReader fp_cfg;
-  if (!fp_cfg.open(fn_cfg)) fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg);
+  if (!fp_cfg.open(fn_cfg))
+    fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg, fp_cfg.error());
   platform::out_printf("設定ファイル %s を参照します。\n"_sj, fn_cfg);
   parse_config(options, fp_cfg, fn_cfg);
   fp_cfg.close();
@@ -122,7 +170,8 @@ void parse_config(Options& options, platform::TextReader& fp_cfg, const char* fn
     fail("\nERROR: 設定ファイルオプション %s が不正です。\n"_sj, tmpline2);
   }
   // A read error would otherwise drop the rest of the options unseen.
-  if (fp_cfg.error()) fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg);
+  if (fp_cfg.error() != 0)
+    fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg, fp_cfg.error());
 }
 
 void read_command_line(Options& options, int argc, char** argv) {
@@ -131,7 +180,7 @@ void read_command_line(Options& options, int argc, char** argv) {
     const bool option = is_option(arg);
     const bool too_long = std::strlen(arg) > kMaxArgument;
     if (option) {
-      if (too_long) fail("\nERROR: コマンドラインオプション %s が不正です。\n"_sj, arg);
+      if (too_long) usage_error("\nERROR: コマンドラインオプション %s が不正です。\n"_sj, arg);
       char tmpline1[256];
       std::strcpy(tmpline1, arg);
       tmpline1[0] = '/';
@@ -144,9 +193,9 @@ void read_command_line(Options& options, int argc, char** argv) {
         continue;
       }
       if (!apply_mode_word(options, tmpline1))
-        fail("\nERROR: コマンドラインオプション %s が不正です。\n"_sj, arg);
+        usage_error("\nERROR: コマンドラインオプション %s が不正です。\n"_sj, arg);
     } else if (too_long) {
-      fail("\nERROR: コマンドラインパラメータ %s が不正です。\n"_sj, arg);
+      usage_error("\nERROR: コマンドラインパラメータ %s が不正です。\n"_sj, arg);
     } else if (options.inputfile == 0) {
       options.fn_r = arg;
       options.inputfile = 1;
@@ -154,7 +203,7 @@ void read_command_line(Options& options, int argc, char** argv) {
       options.fn_w = arg;
       options.outputfile = 1;
     } else {
-      fail("\nERROR: コマンドラインパラメータ %s が不正です。\n"_sj, arg);
+      usage_error("\nERROR: コマンドラインパラメータ %s が不正です。\n"_sj, arg);
     }
   }
 }
@@ -162,6 +211,13 @@ void read_command_line(Options& options, int argc, char** argv) {
 void print_usage() {
   platform::out_printf("\n使用方: selkora [/ｵﾌﾟｼｮﾝ] [入力ﾌｧｲﾙ] [出力ﾌｧｲﾙ]\n\n"_sj);
   for (const char* line : kUsageLines) platform::out_puts(line);
+}
+
+void print_help() {
+  // Not the DOS usage text: nothing reads it as Shift-JIS.
+  platform::out_in_locale();
+  print_usage();
+  platform::out_puts(kHelpKeys);
 }
 
 Query find_query(int argc, char** argv) {
@@ -172,9 +228,7 @@ Query find_query(int argc, char** argv) {
 }
 
 void refuse_same_file(const Options& options) {
-  if (!platform::same_file(options.fn_r.c_str(), options.fn_w.c_str())) return;
-  platform::out_error("\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj);
-  platform::dos_exit(255);
+  if (platform::same_file(options.fn_r.c_str(), options.fn_w.c_str())) same_file_end();
 }
 
 std::int16_t capacity(const Options& options) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.hpp"
 
@@ -34,11 +35,30 @@ std::string config_file_name(std::string_view program_path);
 // not an absolute path; "" when HOME is unset or empty too. Either may be
 // nullptr (unset).
 std::string user_config_file_name(const char* xdg_config_home, const char* home);
-// Reads the configuration file fn_cfg into options when it exists, else
-// fn_user when that is not "" and exists: prints which one is used, or that
-// fn_cfg is missing when neither is there; ends the program on a refused or
+// The system-wide configuration files, in their order: selkora/selkora.CFG
+// in each absolute directory of XDG_CONFIG_DIRS (":" between them), or in
+// /etc/xdg when it is unset or names none.
+std::vector<std::string> system_config_file_names(const char* xdg_config_dirs);
+
+// Where the configuration file may be, in the order they are looked for.
+struct ConfigFiles {
+  std::string beside;               // beside the program
+  std::string user;                 // the user's own, "" for none
+  std::vector<std::string> system;  // system-wide
+  // The user may create the file beside the program: the notice of a
+  // missing file names it then, else the user's own.
+  bool beside_writable = true;
+};
+
+// The configuration files of a run of the program at program_path, with
+// the environment's XDG_CONFIG_HOME, HOME and XDG_CONFIG_DIRS.
+ConfigFiles config_files(std::string_view program_path);
+// Reads the first of the configuration files that exists into options,
+// saying which one is used; when none exists, says that the one the user
+// could create is missing (beside the program when beside_writable, else
+// the user's own when there is one). Ends the program on a refused or
 // invalid word and when the file cannot be opened or read.
-void read_config(Options& options, const char* fn_cfg, const char* fn_user = "");
+void read_config(Options& options, const ConfigFiles& files);
 // The option lines of an open configuration file, one 80-byte piece at a
 // time; ends the program on a refused or invalid word or a read error.
 void parse_config(Options& options, platform::TextReader& fp_cfg, const char* fn_cfg);
@@ -48,6 +68,8 @@ void parse_config(Options& options, platform::TextReader& fp_cfg, const char* fn
 void read_command_line(Options& options, int argc, char** argv);
 // Prints the usage text.
 void print_usage();
+// Prints the answer to --help: the usage text and where the keys are told.
+void print_help();
 
 // The GNU-style words that ask about the program rather than run it.
 enum class Query { kNone, kHelp, kVersion };

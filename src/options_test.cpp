@@ -100,6 +100,7 @@ TEST(Options, ConfigurationLines) {
     if (c.message) {
       EXPECT_EQ(status, 255);
       EXPECT_EQ(console.out(), *c.message);
+      EXPECT_EQ(console.err(), c.message->substr(1)) << "no reason, no advice: the word is named";
     } else {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(console.out(), "");
@@ -132,58 +133,89 @@ TEST(Options, UserConfigFileNameFromTheEnvironment) {
   }
 }
 
-TEST(Options, ConfigurationFileBesideTheProgramThenTheUsersOwn) {
+TEST(Options, SystemConfigFileNamesFromTheEnvironment) {
+  struct Case {
+    const char* dirs;  // nullptr: unset
+    std::vector<std::string> expected;
+  };
+  const std::string etc = "/etc/xdg/selkora/selkora.CFG";
+  const std::vector<Case> cases = {
+      {nullptr, {etc}},
+      {"", {etc}},
+      {"/opt/conf", {"/opt/conf/selkora/selkora.CFG"}},
+      {"/a:/b/c", {"/a/selkora/selkora.CFG", "/b/c/selkora/selkora.CFG"}},
+      // Relative and empty entries do not count; with none left, the default.
+      {"rel:/a::", {"/a/selkora/selkora.CFG"}},
+      {"rel:", {etc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dirs != nullptr ? c.dirs : "(unset)");
+    EXPECT_EQ(system_config_file_names(c.dirs), c.expected);
+  }
+}
+
+TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
   TempDir dir;
-  const std::string missing = dir.file("missing.CFG");
-  const std::string present = dir.file("present.CFG");
+  const std::string beside = dir.file("beside.CFG");
   const std::string user = dir.file("user.CFG");
-  const std::string user_missing = dir.file("user-missing.CFG");
-  write_file(present, "/S\n");
+  const std::string system1 = dir.file("system1.CFG");
+  const std::string system2 = dir.file("system2.CFG");
+  const std::string none = dir.file("none.CFG");
+  write_file(beside, "/S\n");
   write_file(user, "/P\n");
+  write_file(system1, "/W-\n");
+  write_file(system2, "/S\n/P\n");
   struct Case {
     const char* name;
-    std::string fn_cfg, fn_user;
+    ConfigFiles files;
     int status;
-    std::string out_format;  // %s is the file used, or fn_cfg when none is
+    std::string out_format;  // %s is `used`
     std::string used;
     Flags flags;
+    std::string err = "";
   };
   const std::string missing_notice = "\n設定ファイル %s がありません。\n"_sj;
   const std::string using_notice = "設定ファイル %s を参照します。\n"_sj;
+  const std::string cannot_read = "\nERROR: 設定ファイル %s を読み込めません。\n"_sj;
+  const std::string not_there = none + ".2";
   const std::vector<Case> cases = {
-      // A missing file is no error; the notice names the one beside the program.
-      {"neither", missing, user_missing, -1, missing_notice, missing, {}},
-      {"no user file", missing, "", -1, missing_notice, missing, {}},
-      {"beside wins", present, user, -1, using_notice, present, {.smem = 1}},
-      {"user file", missing, user, -1, using_notice, user, {.p_and_f = 1}},
+      {"beside wins", {beside, user, {system1}}, -1, using_notice, beside, {.smem = 1}},
+      {"then the user's", {none, user, {system1}}, -1, using_notice, user, {.p_and_f = 1}},
+      {"then the system's", {none, not_there, {system1, system2}}, -1, using_notice, system1,
+       {.waku = 0}},
+      {"the first system file that exists", {none, "", {not_there, system2}}, -1, using_notice,
+       system2, {.smem = 1, .p_and_f = 1}},
+      // A missing file is no error; the notice names the file the user can
+      // create: beside the program when its directory lets them.
+      {"none", {none, not_there, {not_there}}, -1, missing_notice, none, {}},
+      {"none, the program's directory not writable", {none, not_there, {not_there}, false}, -1,
+       missing_notice, not_there, {}},
+      {"none, no user file to name", {none, "", {not_there}, false}, -1, missing_notice, none, {}},
       // A directory of that name passes the existence test and opens, but
       // cannot be read: its options must not be lost unseen.
-      {"beside unreadable",
-       dir.path(),
-       user,
-       255,
-       using_notice + "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
-       dir.path(),
-       {}},
-      {"user unreadable",
-       missing,
-       dir.path(),
-       255,
-       using_notice + "\nERROR: 設定ファイル %s を読み込めません。\n"_sj,
-       dir.path(),
-       {}},
+      {"beside unreadable", {dir.path(), user, {}}, 255, using_notice + cannot_read, dir.path(),
+       {}, "selkora: " + dir.path() + ": Is a directory\n"},
+      {"user unreadable", {none, dir.path(), {}}, 255, using_notice + cannot_read, dir.path(), {},
+       "selkora: " + dir.path() + ": Is a directory\n"},
+      {"system unreadable", {none, "", {dir.path(), system1}}, 255, using_notice + cannot_read,
+       dir.path(), {}, "selkora: " + dir.path() + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::HeadlessConsole console;
     Options options;
-    EXPECT_EQ(exit_status([&] { read_config(options, c.fn_cfg.c_str(), c.fn_user.c_str()); }),
-              c.status);
+    EXPECT_EQ(exit_status([&] { read_config(options, c.files); }), c.status);
     std::string expected = c.out_format;
     for (std::size_t at; (at = expected.find("%s")) != std::string::npos;)
       expected.replace(at, 2, c.used);
     EXPECT_EQ(console.out(), expected);
-    if (c.status == -1) {
+    // Standard output is a file: the message is repeated before the reason.
+    if (c.status == 255) {
+      std::string message = cannot_read;
+      message.replace(message.find("%s"), 2, c.used);
+      EXPECT_EQ(console.err(), message.substr(1) + c.err);
+    } else {
+      EXPECT_EQ(console.err(), "");
       EXPECT_EQ(flags_of(options), c.flags);
     }
   }
@@ -262,6 +294,11 @@ TEST(Options, CommandLine) {
               }),
               c.status);
     EXPECT_EQ(console.out(), c.out);
+    // A wrong command line says where to look (standard output is a file
+    // here: the message comes first).
+    if (c.status == 255) {
+      EXPECT_EQ(console.err(), c.out.substr(1) + "Try 'selkora --help'.\n");
+    }
     if (c.status == -1) {
       EXPECT_EQ(flags_of(options), c.flags);
       EXPECT_EQ(options.fn_r, c.fn_r);

@@ -29,8 +29,10 @@ constexpr const char* kAllmodeBox[kBoxHeight] = {
 // The file is given up on at the first failed write or close: the tool that
 // reads it must not take a short list for the whole one.
 [[noreturn]] void write_error(platform::TextWriter& fp_w, const char* fn_w) {
+  const int error = fp_w.error();
   fp_w.close();
   platform::out_error("\nERROR: ファイル %s に書き込めません。\n"_sj, fn_w);
+  platform::out_reason(fn_w, error);
   platform::dos_exit(255);
 }
 
@@ -41,8 +43,20 @@ void sort_and_denormalise(std::int16_t* numbers, int count) {
     if (numbers[i] >= 10000) numbers[i] = static_cast<std::int16_t>(numbers[i] - 10000);
 }
 
+// The output name may have been made a link to the capture since the
+// start (from the shell of the H key): told from what it names now.
+void refuse_capture(const char* fn_w) {
+  if (platform::file_id(fn_w).is(loaded_capture)) same_file_end();
+}
+
+// Opened as it is, told from the capture once more, and only then emptied.
 void open_output(platform::TextWriter& fp_w, const char* fn_w) {
   if (!fp_w.open(fn_w)) write_error(fp_w, fn_w);
+  if (fp_w.identity().is(loaded_capture)) {
+    fp_w.close();
+    same_file_end();
+  }
+  if (!fp_w.truncate()) write_error(fp_w, fn_w);
   platform::out_printf("\nファイル %s に出力します。\n"_sj, fn_w);
 }
 
@@ -55,6 +69,13 @@ void write_record(platform::TextWriter& fp_w, const char* fn_w, const char* reco
 int list_size() { return readline < 0 ? 0 : readline > kMaxLines ? kMaxLines : readline; }
 
 }  // namespace
+
+platform::FileId loaded_capture;
+
+void same_file_end() {
+  platform::out_error("\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj);
+  platform::dos_exit(255);
+}
 
 int sort_function(const void* a, const void* b) {
   return static_cast<std::int16_t>(*static_cast<const std::int16_t*>(a) -
@@ -91,6 +112,7 @@ void allmode(platform::TextWriter& fp_w, const char* fn_w) {
 int picklist(platform::TextWriter& fp_w, const char* fn_w) {
   std::int16_t pickednum[kMaxLines];
   int count = 0;
+  refuse_capture(fn_w);
   for (int i = 0; i < list_size(); ++i) {
     if (linestatus[i] != 1) continue;
     pickednum[count++] = linenumber[i];

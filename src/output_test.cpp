@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,8 @@ TEST(Output, AllmodeWritesRangesToStandardOutputAndTheFile) {
   };
   const std::vector<Case> cases = {
       {{150, 3, 1, 50, 151, 2}, {"1-50", "150-151"}},
+      // A range is counted from its first number, not from the one before.
+      {{1, 50, 149}, {"1-50", "149"}},
       {{5, 5, 6}, {"5", "5-6"}},
       {{5, 6, 6, 7}, {"5-7"}},
       {{10, 110}, {"10", "110"}},
@@ -84,30 +89,6 @@ TEST(Output, AllmodeWritesRangesToStandardOutputAndTheFile) {
     EXPECT_EQ(exit_status([&] { allmode(fp_w, fn_w.c_str()); }), 0);
     EXPECT_EQ(console.out(), output_notice(fn_w) + joined(c.records, "\n"));
     EXPECT_EQ(read_file(fn_w), joined(c.records, "\r\n"));
-  }
-}
-
-TEST(Output, AllmodeWriteFailures) {
-  TempDir dir;
-  store_numbers({1, 2, 300});
-  const std::string records = "1-2\n300\n";
-  struct Case {
-    std::string fn_w;
-    std::string out;
-  };
-  const std::vector<Case> cases = {
-      // Cannot be opened: nothing else is printed.
-      {dir.file("missing/TMP.DAT"), write_error(dir.file("missing/TMP.DAT"))},
-      {dir.path(), write_error(dir.path())},
-      // Opened, but the records do not reach the disk: no success is claimed.
-      {"/dev/full", output_notice("/dev/full") + records + write_error("/dev/full")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fn_w);
-    platform::HeadlessConsole console;
-    platform::TextWriter fp_w;
-    EXPECT_EQ(exit_status([&] { allmode(fp_w, c.fn_w.c_str()); }), 255);
-    EXPECT_EQ(console.out(), c.out);
   }
 }
 
@@ -144,24 +125,106 @@ TEST(Output, PicklistEchoesInListOrderAndWritesSortedNumbers) {
   }
 }
 
-TEST(Output, PicklistWriteFailures) {
+// Both ends give the file up at its first failure, say so and give the
+// system's reason on standard error.
+TEST(Output, WriteFailuresOfBothEnds) {
   TempDir dir;
-  store_numbers({1, 2}, {1});
-  const std::string echo = "   2 text of 2\n";
+  const std::string records = "1-2\n300\n";  // the read-all end's
+  const std::string echo = "   2 text of 2\n";  // the normal end's
   struct Case {
+    const char* end;
     std::string fn_w;
     std::string out;
+    const char* reason;
   };
   const std::vector<Case> cases = {
-      {dir.file("missing/TMP.DAT"), echo + write_error(dir.file("missing/TMP.DAT"))},
-      {"/dev/full", echo + output_notice("/dev/full") + write_error("/dev/full")},
+      // Cannot be opened: nothing else is printed (the normal end has
+      // echoed its lines before).
+      {"read-all", dir.file("missing/TMP.DAT"), write_error(dir.file("missing/TMP.DAT")),
+       "No such file or directory"},
+      {"read-all", dir.path(), write_error(dir.path()), "Is a directory"},
+      {"normal", dir.file("missing/TMP.DAT"), echo + write_error(dir.file("missing/TMP.DAT")),
+       "No such file or directory"},
+      {"normal", dir.path(), echo + write_error(dir.path()), "Is a directory"},
+      // Opened, but the records do not reach the disk: no success is claimed.
+      {"read-all", "/dev/full", output_notice("/dev/full") + records + write_error("/dev/full"),
+       "No space left on device"},
+      {"normal", "/dev/full", echo + output_notice("/dev/full") + write_error("/dev/full"),
+       "No space left on device"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fn_w);
+    SCOPED_TRACE(std::string(c.end) + " end, " + c.fn_w);
+    store_numbers({1, 2, 300}, {1});
     platform::HeadlessConsole console;
     platform::TextWriter fp_w;
-    EXPECT_EQ(exit_status([&] { picklist(fp_w, c.fn_w.c_str()); }), 255);
+    const bool read_all = std::string(c.end) == "read-all";
+    EXPECT_EQ(exit_status([&] {
+                if (read_all)
+                  allmode(fp_w, c.fn_w.c_str());
+                else
+                  picklist(fp_w, c.fn_w.c_str());
+              }),
+              255);
     EXPECT_EQ(console.out(), c.out);
+    EXPECT_EQ(console.err(),
+              write_error(c.fn_w).substr(1) + "selkora: " + c.fn_w + ": " + c.reason + "\n");
+  }
+}
+
+// The output name made a link to the capture during the run (from the
+// shell): refused at the output step, before the echo, both files as they
+// were.
+TEST(Output, AnOutputFileThatHasBecomeTheCaptureIsRefused) {
+  TempDir dir;
+  const std::string capture = dir.file("cap.log");
+  const std::string kept = "   1 text of 1\r\n   2 text of 2\r\n";
+  const std::string refused = "\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj;
+  struct Case {
+    const char* name;
+    const char* out;                                  // the output name in dir
+    std::function<void(const std::string&)> make;  // what is there under it
+    bool same;
+  };
+  auto nothing = [](const std::string&) {};
+  const std::vector<Case> cases = {
+      {"symbolic link", "out.dat",
+       [&](const std::string& out) { ASSERT_EQ(::symlink(capture.c_str(), out.c_str()), 0); },
+       true},
+      {"hard link", "out.dat",
+       [&](const std::string& out) { ASSERT_EQ(::link(capture.c_str(), out.c_str()), 0); }, true},
+      {"the capture's own name", "cap.log", nothing, true},
+      {"another file", "out.dat", [](const std::string& out) { testing::write_file(out, "old\r\n"); },
+       false},
+      {"a new name", "out.dat", nothing, false},
+  };
+  for (const Case& c : cases) {
+    for (bool read_all : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (read_all ? ", read-all end" : ", normal end"));
+      testing::write_file(capture, kept);
+      const std::string out = dir.file(c.out);
+      std::filesystem::remove(dir.file("out.dat"));
+      c.make(out);
+      store_numbers({1, 2}, {1});
+      platform::TextReader reader;
+      ASSERT_TRUE(reader.open(capture.c_str()));
+      loaded_capture = reader.identity();  // as loading keeps it
+      platform::HeadlessConsole console;
+      platform::TextWriter fp_w;
+      const int status = exit_status([&] {
+        if (read_all)
+          allmode(fp_w, out.c_str());
+        else
+          picklist(fp_w, out.c_str());
+      });
+      EXPECT_EQ(read_file(capture), kept);
+      if (c.same) {
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(console.out(), refused) << "nothing before it, not even the echo";
+      } else {
+        EXPECT_EQ(status, read_all ? 0 : -1);
+        EXPECT_EQ(read_file(out), read_all ? "1-2\r\n" : "2\r\n");
+      }
+    }
   }
 }
 

@@ -43,7 +43,8 @@ TEST(ReadingChoice, EncodingAskedFor) {
       "   1 a\xFF"
       "b\x82\xA0\r\n   2 ASCII\r\n";
   const Journey forced = run_capture(mixed, dir, 0, platform::Encoding::kUtf8);
-  EXPECT_EQ(forced.out, reading("in.log") + utf8_notice() + lines_read(2));
+  EXPECT_EQ(forced.out, platform::sjis::Codeset("UTF-8").to_terminal(reading("in.log") +
+                                                                    utf8_notice() + lines_read(2)));
   const std::string geta = "\x81\xAC";  // 〓
   EXPECT_EQ(forced.loaded.slots[0].substr(0, 14), "   1 a" + geta + "b" + geta + geta + "\n");
   EXPECT_EQ(forced.echo,

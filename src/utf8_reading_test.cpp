@@ -81,7 +81,8 @@ TEST(Utf8Reading, Utf8CaptureIsReadAsItsShiftJisForm) {
       const LoadBlock block(reads.block);
       const Journey got = run_capture(c.utf8, dir, reads.max_read);
       ASSERT_EQ(got.status, -1);
-      EXPECT_EQ(got.out, with_utf8_notice(want.out));
+      // Standard output is UTF-8 throughout, the messages too.
+      EXPECT_EQ(got.out, utf8.to_terminal(with_utf8_notice(want.out)));
       expect_same(got.loaded,
                   Outcome{want.loaded.status, got.loaded.out, want.loaded.lines, want.loaded.slots,
                           want.loaded.numbers},

@@ -8,6 +8,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/test_files.hpp"
 #include "tests/tmux.hpp"
 #include "tests/usage_text.hpp"
 
@@ -15,6 +16,8 @@ namespace selkora::e2e {
 namespace {
 
 const std::string kUsage = testing::kUsageText;
+// --help in the locale's codeset (the harness's C.UTF-8), whatever reads it.
+const std::string kHelp = testing::utf8_form(kUsage + testing::kHelpKeys);
 
 // What /A prints on the sample after the mode lines.
 std::string reading_and_ranges() {
@@ -37,11 +40,11 @@ TEST(CommandLineE2E, HelpAndVersionAnswerWithStatus0) {
   const std::string version = std::string("selkora ") + SELKORA_VERSION_TEXT + "\n";
   const std::vector<Case> cases = {
       // No banner and no configuration notice before the answer.
-      {"--help", {"--help"}, 0, kUsage},
+      {"--help", {"--help"}, 0, kHelp},
       {"--version", {"--version"}, 0, version},
       // The first of the two wins, wherever it stands, over every other word.
       {"after other words", {"in.log", "/bogus", "--version", "--help"}, 0, version},
-      {"help first", {"--help", "--version"}, 0, kUsage},
+      {"help first", {"--help", "--version"}, 0, kHelp},
       // /? is as it was: banner, notice, usage, status 1.
       {"/?", {"/?"}, 1, "Selkora 2.0\n" + no_config() + kUsage},
       // Long words are exact: any other spelling stays an invalid option.

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -99,6 +101,102 @@ TEST(FaultsE2E, ControlBytesOfNamesNeverReachTheTerminal) {
     EXPECT_EQ(t.exit_status(), 255);
     EXPECT_TRUE(t.wait_for("ERROR: 設定ファイルオプション /?[?25l が不正です。"));
     EXPECT_TRUE(t.state().cursor_visible);
+  }
+}
+
+// In the C locale a byte 0x9B is CSI to a terminal in 8-bit mode: a name
+// that holds one shows a placeholder, and the screen stays.
+TEST(FaultsE2E, C1BytesOfANameNeverReachTheTerminalInTheCLocale) {
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    Tmux t(Command(kBinary, {"x\x9b" "2J.log"}).set_env("LC_ALL", locale));
+    EXPECT_EQ(t.exit_status(), 255);
+    // The message's Japanese shows as placeholders in this locale.
+    EXPECT_TRUE(t.wait_for(" x?2J.log ")) << t.dump();
+    EXPECT_TRUE(t.wait_for("Selkora 2.0")) << "the screen was not cleared";
+  }
+}
+
+// 1500 message lines of about 80 bytes: an echo far larger than a pipe or a
+// terminal holds at once.
+std::string big_capture() {
+  std::string s;
+  for (int i = 1; i <= 1500; ++i) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%4d 12/19 subject %-4d %s\r\n", i, i,
+                  std::string(56, 'a' + i % 26).c_str());
+    s += line;
+  }
+  return s;
+}
+
+// Another program has left the description of standard output non-blocking
+// (it is shared: selkora must not change it). The echo waits for the
+// reader instead of being cut, whether a slow pipe or the terminal reads.
+TEST(FaultsE2E, StandardOutputLeftNonBlockingLosesNothing) {
+  const std::string nonblocking =
+      "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die;"
+      " exec @ARGV or die' \"$0\" big.log";
+  const std::string slow_reader =
+      "perl -e 'while (sysread(STDIN, $b, 512)) { print $b; select(undef, undef, undef, 0.002) }'";
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {"a slow pipe",
+       "{ " + nonblocking + "; echo $? >status.txt; } | " + slow_reader + " >echo.txt"},
+      {"the terminal", nonblocking + "; echo $? >status.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux t(Command("/bin/sh", {"-c", c.script, kBinary}).file("big.log", big_capture()));
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return s.alternate; }, "the list"));
+    t.send_keys({"Home", "Enter"});  // every line marked, and the end
+    ASSERT_EQ(t.exit_status(20000), 0);  // the reader too has ended
+    EXPECT_EQ(t.read_file("status.txt"), "0\n");
+    EXPECT_EQ(t.stderr_bytes(), "");
+    EXPECT_EQ(t.read_file("TMP.DAT").size(), 9u * 3 + 90 * 4 + 900 * 5 + 501 * 6);
+    if (t.exists("echo.txt")) {
+      const std::string echo = t.read_file("echo.txt");
+      EXPECT_NE(echo.find("1500 12/19 subject 1500 "), std::string::npos);
+      EXPECT_EQ(std::count(echo.begin(), echo.end(), '\n'), 1500 + 8) << "every line echoed";
+    }
+  }
+}
+
+// The output name made a link to the capture from the shell escape: the end
+// refuses it (the capture is kept, nothing is written), at either end.
+TEST(FaultsE2E, AnOutputFileLinkedToTheCaptureInTheShellIsRefused) {
+  struct Case {
+    const char* name;
+    const char* command;           // typed in the shell
+    std::vector<std::string> end;  // the keys that end the run
+  };
+  const std::vector<Case> cases = {
+      {"symbolic link, RETURN", "ln -sf capture.log out.dat; exit", {"Enter"}},
+      {"hard link, RETURN", "ln -f capture.log out.dat; exit", {"Enter"}},
+      {"symbolic link, read-all", "ln -sf capture.log out.dat; exit", {"a", "y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux t(Command(kBinary, {"capture.log", "out.dat"})
+               .file("capture.log", sample())
+               .file("out.dat", "old\r\n")
+               .stdout_to_file()
+               .set_env("SHELL", "/bin/sh")
+               .set_env("PS1", "$ "));
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_keys({"Space", "h"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate; }, "the shell"));
+    t.send_text(c.command);
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return s.alternate; }, "the list again"));
+    t.send_keys(c.end);
+    ASSERT_EQ(t.exit_status(), 255);
+    EXPECT_EQ(t.read_file("capture.log"), sample());
+    EXPECT_EQ(t.stdout_bytes(),
+              start_lines() + "\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj);
   }
 }
 

@@ -239,6 +239,27 @@ TEST(ListE2E, DeadlySignalsGiveTheTerminalBack) {
   }
 }
 
+// SIGINT is ignored while the shell runs, and only then: sent by another
+// process after the list is back, it ends the run by SIGINT as before.
+TEST(ListE2E, SigintAfterAShellEscapeStillEndsTheRun) {
+  Tmux t(on_sample()
+             .file("shell.sh", "#!/bin/sh\necho ran >shell-ran.txt\n")
+             .set_env("SHELL", "./shell.sh"));
+  ASSERT_EQ(chmod((t.workdir() + "/shell.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  const std::vector<std::string> screen = t.screen();
+  t.send_keys({"h"});
+  ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>&) { return t.exists("shell-ran.txt"); },
+                         "the shell to run"));
+  ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& now) { return now == screen; },
+                         "the list again"));
+  t.kill(SIGINT);
+  ASSERT_EQ(t.exit_status(), 128 + SIGINT);
+  EXPECT_TRUE(left_screen(t));
+  EXPECT_FALSE(t.exists("TMP.DAT"));
+  EXPECT_EQ(t.stdout_bytes(), start_lines());
+}
+
 // H runs $SHELL (here a script that leaves a marker) and comes back to the
 // same view: the same lines, cursor row and marks, framed or not.
 TEST(ListE2E, ShellEscapeComesBackToTheSameView) {

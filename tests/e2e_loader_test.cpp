@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.hpp"
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
@@ -66,16 +67,20 @@ TEST(LoaderE2E, TheSampleInUtf8AsItsShiftJisForm) {
   EXPECT_EQ(u.marked, sjis.marked);
   EXPECT_EQ(u.picked, "9986\r\n9987\r\n6\r\n7\r\n8\r\n");
   EXPECT_EQ(u.picked, sjis.picked);
-  // Said once, after the reading notice.
-  const std::string reading = with_name("\nファイル %s から読み込みます。\n"_sj, "capture.log");
-  EXPECT_NE(u.out.find(reading + "UTF-8 のファイルとして読み込みます。\n"_sj +
-                       "22行読み込みました。\n"_sj),
-            std::string::npos)
-      << u.out;
+  // Standard output is one file in one encoding: UTF-8 throughout, the
+  // messages too, and in code page 932 it is what the Shift-JIS form
+  // writes, but for the notice said once after the reading notice.
+  EXPECT_TRUE(platform::is_utf8(u.out)) << u.out;
+  const std::string notice = "\nファイル capture.log から読み込みます。\n";
+  const std::string utf8_notice = "UTF-8 のファイルとして読み込みます。\n";
+  const std::size_t at = u.out.find(notice + utf8_notice + "22行読み込みました。\n");
+  ASSERT_NE(at, std::string::npos) << u.out;
+  const std::string without = std::string(u.out).erase(at + notice.size(), utf8_notice.size());
+  EXPECT_EQ(platform::to_shift_jis(without), sjis.out);
   EXPECT_EQ(sjis.out.find("UTF-8"), std::string::npos);
   // The echo: the capture's own UTF-8 lines, in list order.
-  const std::string echo = u.out.substr(u.out.find("22行読み込みました。\n"_sj) +
-                                        std::string("22行読み込みました。\n"_sj).size());
+  const std::string echo = u.out.substr(u.out.find("22行読み込みました。\n") +
+                                        std::string("22行読み込みました。\n").size());
   // The echo's lines end at the blank line before the output notice.
   const std::vector<std::string> lines = testing::split_lines(echo.substr(0, echo.find("\n\n") + 1));
   ASSERT_EQ(lines.size(), 5u) << echo;

@@ -20,6 +20,7 @@
 #include "platform/sjis_literal.hpp"
 #include "src/main.hpp"
 #include "src/options.hpp"
+#include "src/output.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 #include "tests/test_files.hpp"
@@ -36,6 +37,7 @@ struct Line {
 // in their slots, the numbers as given, every mark cleared.
 inline void load_store(const std::vector<Line>& lines, std::int16_t capacity = kMaxLines) {
   lmax = capacity;
+  loaded_capture = {};  // no capture file: a test's files may reuse an old inode
   clear_marks();
   allocate_lines();
   readline = static_cast<std::int16_t>(lines.size());

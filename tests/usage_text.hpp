@@ -1,5 +1,5 @@
 // The usage text of /? and --help as selkora prints it, Shift-JIS, for the
-// tests that check it byte for byte.
+// tests that check it byte for byte; and what --help adds after it.
 #pragma once
 
 #include "platform/sjis_literal.hpp"
@@ -16,5 +16,8 @@ inline constexpr const char* kUsageText =
     "        /W  画面枠あり(ﾃﾞﾌｫﾙﾄ)\n"
     "        /W- 画面枠無し\n"
     "        /?  使用方\n"_sj;
+
+// The end of --help, after the usage text: where the keys are told.
+inline constexpr const char* kHelpKeys = "\nキー操作については man selkora を参照してください。\n"_sj;
 
 }  // namespace selkora::testing
