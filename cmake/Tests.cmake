@@ -93,6 +93,7 @@ add_executable(selkora_e2e_xterm
   tests/terminal_text.cpp
   tests/processes.cpp
   tests/e2e_xterm_test.cpp
+  tests/e2e_xterm_euc_test.cpp
 )
 target_link_libraries(selkora_e2e_xterm PRIVATE selkora_platform GTest::gtest GTest::gtest_main)
 target_compile_definitions(selkora_e2e_xterm PRIVATE

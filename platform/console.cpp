@@ -432,7 +432,8 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     StdStreams().write_err(kOutOfMemory);
     return 255;
   }
-  Signals signals;  // in place from the start, before anything can go wrong
+  // SIGPIPE ignored from here on; the handlers come with the terminal.
+  Signals signals;
   StdStreams streams;
   try {
     const char* name = nl_langinfo(CODESET);

@@ -211,8 +211,10 @@ struct DisplayMap::Impl {
     // A PC-98 one-column line code: the Unicode line character only where
     // the terminal draws it in one column.
     const bool pc98_line = sjis::box_glyph(code) != 0;
-    std::string bytes = pc98_line && !utf8_narrow() ? std::string() : codeset.encode(wc);
-    const int cols = bytes.empty() ? 0 : columns(wc);
+    // Its width is the width of what the terminal reads the bytes as.
+    char32_t shown = wc;
+    std::string bytes = pc98_line && !utf8_narrow() ? std::string() : codeset.encode(wc, &shown);
+    const int cols = bytes.empty() ? 0 : columns(shown);
     if (!bytes.empty() && cols <= cell_width) {
       g.wc = wc;
       g.columns = static_cast<std::uint8_t>(cols);

@@ -2,11 +2,16 @@
 // variables a handler may touch (sig_atomic_t flags, fixed buffers), set by
 // the main line of the program before it matters.
 //
-// Every signal whose default action ends the process gives the terminal
-// back first (alternate screen left, cursor shown, renditions reset, the
-// input mode restored) and then ends the process by that same signal,
-// leaving no core file. SIGWINCH, SIGCONT and SIGTSTP only post an event;
-// the key read handles them.
+// From the moment selkora first reaches for the terminal (the terminfo
+// entry read, the terminal guarded, the event pipe asked for), every
+// signal whose default action ends the process gives the terminal back
+// first (alternate screen left, cursor shown, renditions reset, the input
+// mode restored) and then ends the process by that same signal, leaving no
+// core file. SIGWINCH, SIGCONT and SIGTSTP only post an event; the key read
+// handles them. A run that never reaches for the terminal (--help, an
+// error before the screen, the output of a closed pipe) installs nothing
+// but the ignored SIGPIPE and SIGXFSZ: until then a signal acts on selkora
+// as on any program, and there is nothing to give back.
 #include "platform/signals.hpp"
 
 #include <fcntl.h>
@@ -41,6 +46,8 @@ bool g_ignored_at_start[65];
 // terminal back.
 alignas(16) char g_alt_stack[1 << 16];
 volatile sig_atomic_t g_installed = 0;
+// The handlers, the pipe and the stack are in place.
+volatile sig_atomic_t g_armed = 0;
 // A guarded library call in progress, where a crash jumps back to.
 volatile sig_atomic_t g_guarding = 0;
 sigjmp_buf g_guard;
@@ -145,12 +152,11 @@ void on_exit_inside_library() {
   _exit(255);
 }
 
-}  // namespace
-
-Signals::Signals() {
-  static const bool exit_watched = std::atexit(on_exit_inside_library) == 0;
-  (void)exit_watched;
-  g_installed = 1;
+// Makes the event pipe and the handlers' stack and installs the handlers,
+// once per Signals.
+void arm() {
+  if (!g_installed || g_armed) return;
+  g_armed = 1;
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
   } else {
@@ -165,7 +171,6 @@ Signals::Signals() {
   ss.ss_sp = g_alt_stack;
   ss.ss_size = sizeof g_alt_stack;
   sigaltstack(&ss, nullptr);
-  for (int sig : kIgnored) signal(sig, SIG_IGN);
   for (const Handler& h : kHandlers) {
     struct sigaction old {};
     install(h.sig, h.handler, &old);
@@ -175,13 +180,24 @@ Signals::Signals() {
   }
 }
 
+}  // namespace
+
+Signals::Signals() {
+  static const bool exit_watched = std::atexit(on_exit_inside_library) == 0;
+  (void)exit_watched;
+  g_installed = 1;
+  for (int sig : kIgnored) signal(sig, SIG_IGN);
+}
+
 Signals::~Signals() {
   g_installed = 0;
-  for (const Handler& h : kHandlers)
-    if (!g_ignored_at_start[h.sig]) signal(h.sig, SIG_DFL);
   g_guarded = 0;
   g_screen_up = 0;
   g_mode_changed = 0;
+  if (!g_armed) return;
+  g_armed = 0;
+  for (const Handler& h : kHandlers)
+    if (!g_ignored_at_start[h.sig]) signal(h.sig, SIG_DFL);
   for (int& fd : g_pipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -192,6 +208,7 @@ Signals::~Signals() {
 }
 
 void Signals::guard_terminal(int tty_fd, const std::string& reset) {
+  if (tty_fd >= 0) arm();
   g_guarded = 0;
   g_tty_fd = tty_fd;
   g_reset_length = std::min(reset.size(), sizeof g_reset);
@@ -203,6 +220,7 @@ void Signals::set_screen_up(bool up) { g_screen_up = up ? 1 : 0; }
 
 void Signals::set_mode_changed(bool changed, const termios& original) {
   if (changed) {
+    arm();
     g_mode_changed = 0;
     g_mode = original;
   }
@@ -216,6 +234,7 @@ bool Signals::guarded_call(void (*fn)(void*), void* arg) {
     fn(arg);
     return true;
   }
+  arm();
   if (sigsetjmp(g_guard, 1) != 0) {
     errno = g_errno_at_crash;
     return false;
@@ -226,7 +245,10 @@ bool Signals::guarded_call(void (*fn)(void*), void* arg) {
   return true;
 }
 
-int Signals::event_fd() const { return g_pipe[0]; }
+int Signals::event_fd() const {
+  arm();
+  return g_pipe[0];
+}
 
 SignalEvents Signals::take_events() {
   char drain[64];
@@ -248,6 +270,11 @@ void Signals::stop_now() {
 }
 
 void (*Signals::child_disposition(int sig) const)(int) {
+  if (!g_armed) {
+    // Nothing installed: the disposition is still the one selkora was given.
+    struct sigaction now {};
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN ? SIG_IGN : SIG_DFL;
+  }
   return (sig > 0 && sig < 65 && g_ignored_at_start[sig]) ? SIG_IGN : SIG_DFL;
 }
 

@@ -1,8 +1,11 @@
-// The one owner of signal handling for a run. Installed once at the start,
-// it keeps what the handlers need: the terminal to give back when a signal
+// The one owner of signal handling for a run. Made once at the start, it
+// keeps what the handlers need: the terminal to give back when a signal
 // ends the program, and a pipe on which the handlers of SIGWINCH, SIGCONT
 // and SIGTSTP post events for the key read to handle in the main line of
-// the program. Only one Signals may exist at a time.
+// the program. The handlers and the pipe are put in place when the
+// terminal is first reached for (guarded_call, guard_terminal, event_fd,
+// set_mode_changed), before anything of it changes. Only one Signals may
+// exist at a time.
 #pragma once
 
 #include <termios.h>
@@ -20,17 +23,18 @@ struct SignalEvents {
 
 class Signals {
  public:
-  // Ignores SIGPIPE and installs the handlers; a signal that was ignored
-  // when selkora started stays ignored.
+  // Ignores SIGPIPE and SIGXFSZ. The handlers come later (see above); a
+  // signal that was ignored when selkora started stays ignored.
   Signals();
-  // Puts every handler back to its default.
+  // Puts every handler installed back to its default.
   ~Signals();
   Signals(const Signals&) = delete;
   Signals& operator=(const Signals&) = delete;
 
   // From now on a signal that ends the program first writes `reset` to
   // tty_fd (while the screen is up) and puts `mode` back (once the terminal
-  // mode has been changed). The bytes are copied.
+  // mode has been changed). The bytes are copied; a tty_fd of -1 guards
+  // nothing.
   void guard_terminal(int tty_fd, const std::string& reset);
   // Whether the alternate screen is in use, and whether the terminal is in
   // selkora's mode (and so must be given back), with the mode to give back.
@@ -48,7 +52,7 @@ class Signals {
   // Gives the terminal back as a fatal signal would, allocating nothing.
   void give_terminal_back() const;
 
-  // The read end of the event pipe, for poll(); -1 without one.
+  // The read end of the event pipe, for poll(); -1 when none could be made.
   int event_fd() const;
   // Drains the pipe and returns the events posted since the last call.
   SignalEvents take_events();

@@ -1,6 +1,10 @@
 // Shift-JIS services: the boundary-aware search, code points of Shift-JIS
 // characters, the terminal's codeset and the conversion of typed
 // characters. No coordinates of its own.
+//
+// Code page 932 comes from tables made at build time from iconv's own
+// mapping (tools/cp932_tables.cpp): a UTF-8 or Shift-JIS terminal never
+// loads iconv's modules. iconv converts only to and from other codesets.
 #include "platform/sjis.hpp"
 
 #include "platform/ascii.hpp"
@@ -41,6 +45,28 @@ constexpr BoxCode kBoxCodes[] = {
     {0x8656, U'\u2510'}, {0x865A, U'\u2514'}, {0x865E, U'\u2518'},
 };
 
+// Code page 932 as iconv converts it: the code point of each double-byte
+// code (0: none), a row of trail bytes 0x40-0xFC per lead byte.
+constexpr int kTrails = 0xFC - 0x40 + 1;
+constexpr char16_t kCp932CodePoints[] = {
+#include "cp932_decode.inc"
+};
+static_assert(sizeof kCp932CodePoints / sizeof kCp932CodePoints[0] == 60 * kTrails);
+
+// ... and the code of each code point from U+0080 on, sorted by code point.
+struct Cp932Code {
+  char16_t wc;
+  std::uint16_t code;
+};
+constexpr Cp932Code kCp932Codes[] = {
+#include "cp932_encode.inc"
+};
+
+char32_t cp932_code_point(unsigned char lead, unsigned char trail) {
+  const int row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+  return kCp932CodePoints[row * kTrails + (trail - 0x40)];
+}
+
 bool is_private_use(char32_t wc) { return wc >= 0xE000 && wc <= 0xF8FF; }
 bool is_control(char32_t wc) { return wc < 0x20 || (wc >= 0x7F && wc < 0xA0); }
 
@@ -50,29 +76,30 @@ struct CodesetName {
   CodesetKind kind;
 };
 constexpr CodesetName kCodesets[] = {
-    {"UTF8", CodesetKind::kUtf8},
-    {"ANSIX3.41968", CodesetKind::kAscii},
-    {"ASCII", CodesetKind::kAscii},
-    {"USASCII", CodesetKind::kAscii},
-    {"SHIFTJIS", CodesetKind::kShiftJis},
-    {"SJIS", CodesetKind::kShiftJis},
-    {"CP932", CodesetKind::kShiftJis},
-    {"WINDOWS31J", CodesetKind::kShiftJis},
-    {"MSKANJI", CodesetKind::kShiftJis},
-    {"CSSHIFTJIS", CodesetKind::kShiftJis},
-    {"EUCJP", CodesetKind::kEastAsian},
-    {"EUCJPMS", CodesetKind::kEastAsian},
-    {"EUCJISX0213", CodesetKind::kEastAsian},
-    {"EUCKR", CodesetKind::kEastAsian},
-    {"EUCCN", CodesetKind::kEastAsian},
-    {"EUCTW", CodesetKind::kEastAsian},
-    {"GB2312", CodesetKind::kEastAsian},
-    {"GBK", CodesetKind::kEastAsian},
-    {"GB18030", CodesetKind::kEastAsian},
-    {"BIG5", CodesetKind::kEastAsian},
-    {"BIG5HKSCS", CodesetKind::kEastAsian},
-    {"CP949", CodesetKind::kEastAsian},
+    {"UTF8", CodesetKind::kUtf8}, {"ANSIX3.41968", CodesetKind::kAscii},
+    {"ASCII", CodesetKind::kAscii}, {"USASCII", CodesetKind::kAscii},
+    {"SHIFTJIS", CodesetKind::kShiftJis}, {"SJIS", CodesetKind::kShiftJis},
+    {"CP932", CodesetKind::kShiftJis}, {"WINDOWS31J", CodesetKind::kShiftJis},
+    {"MSKANJI", CodesetKind::kShiftJis}, {"CSSHIFTJIS", CodesetKind::kShiftJis},
+    {"EUCJP", CodesetKind::kEastAsian}, {"EUCJPMS", CodesetKind::kEastAsian},
+    {"EUCJISX0213", CodesetKind::kEastAsian}, {"EUCKR", CodesetKind::kEastAsian},
+    {"EUCCN", CodesetKind::kEastAsian}, {"EUCTW", CodesetKind::kEastAsian},
+    {"GB2312", CodesetKind::kEastAsian}, {"GBK", CodesetKind::kEastAsian},
+    {"GB18030", CodesetKind::kEastAsian}, {"BIG5", CodesetKind::kEastAsian},
+    {"BIG5HKSCS", CodesetKind::kEastAsian}, {"CP949", CodesetKind::kEastAsian},
     {"UHC", CodesetKind::kEastAsian},
+};
+
+// The converter that maps code page 932's characters into a codeset the way
+// code page 932 means them: iconv's plain EUC-JP has no code for ∥ ￠ ￡ ￢
+// or the full-width minus that code page 932 decodes to (they are JIS
+// characters it maps to other code points), its code-page-932 variant has.
+struct Variant {
+  const char* codeset;  // squeezed, as in kCodesets
+  const char* converter;
+};
+constexpr Variant kVariants[] = {
+    {"EUCJP", "EUC-JP-MS"},
 };
 
 std::string squeeze(std::string_view codeset) {
@@ -90,6 +117,14 @@ CodesetKind classify(std::string_view codeset) {
   for (const CodesetName& c : kCodesets)
     if (s == c.name) return c.kind;
   return CodesetKind::kOther;
+}
+
+// The converter iconv is asked for: the codeset's variant, or the codeset.
+std::string converter_for(std::string_view codeset) {
+  const std::string s = squeeze(codeset);
+  for (const Variant& v : kVariants)
+    if (s == v.codeset) return v.converter;
+  return std::string(codeset);
 }
 
 // An iconv descriptor opened on first use and closed with its owner. A
@@ -182,20 +217,54 @@ void append_utf8(char32_t wc, std::string* s) {
   }
 }
 
-// One code point to Shift-JIS: ASCII as is, the box characters as the PC-98
-// codes, the rest through code page 932 ("" when it has no code).
-std::string code_point_to_sjis(char32_t wc) {
-  if (wc < 0x80) return std::string(1, static_cast<char>(wc));
-  if (std::uint16_t box = box_code(wc)) {
-    return {static_cast<char>(box >> 8), static_cast<char>(box & 0xFF)};
-  }
-  const std::uint16_t code = cp932_code(wc);
-  if (code == 0) return {};
+std::string code_bytes(std::uint16_t code) {
   if (code < 0x100) return std::string(1, static_cast<char>(code));
   return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-constexpr char32_t kUnknown = 0xFFFFFFFF;
+// One code point to Shift-JIS: ASCII as is, the box characters as the PC-98
+// codes, the rest through code page 932 ("" when it has no code).
+std::string code_point_to_sjis(char32_t wc) {
+  if (wc < 0x80) return std::string(1, static_cast<char>(wc));
+  if (std::uint16_t box = box_code(wc)) return code_bytes(box);
+  const std::uint16_t code = cp932_code(wc);
+  return code == 0 ? std::string() : code_bytes(code);
+}
+
+// The bytes of one UTF-8 character so far, as they come: how many more it
+// needs and the range its next byte must be in (which rules out overlong
+// forms, surrogates and code points beyond U+10FFFF).
+struct Utf8Decoder {
+  enum class Step { kMore, kDone, kInvalid };
+
+  Step feed(unsigned char b) {
+    if (needed == 0) {
+      if (b < 0x80) return done(b);
+      if (b < 0xC2 || b > 0xF4) return Step::kInvalid;
+      needed = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+      wc = b & (0x3F >> needed);
+      low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+      high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+      return Step::kMore;
+    }
+    if (b < low || b > high) {
+      needed = 0;
+      return Step::kInvalid;
+    }
+    wc = wc << 6 | (b & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+    return --needed == 0 ? done(wc) : Step::kMore;
+  }
+  Step done(char32_t c) {
+    wc = c;
+    return Step::kDone;
+  }
+
+  int needed = 0;
+  char32_t wc = 0;
+  unsigned char low = 0x80, high = 0xBF;
+};
 
 }  // namespace
 
@@ -212,47 +281,44 @@ std::uint16_t box_code(char32_t wc) {
 }
 
 std::uint16_t cp932_code(char32_t wc) {
-  static const Iconv to_cp932("CP932", "UTF-32LE");
-  std::string out;
-  if (!to_cp932.convert(utf32(wc), &out)) return 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(out.data());
-  if (out.size() == 1) return b[0] >= 0x20 && b[0] != 0x7F ? b[0] : 0;  // never a control byte
-  if (out.size() == 2) return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-  return 0;
+  // ASCII is itself; never a control byte.
+  if (wc < 0x80) return wc >= 0x20 && wc != 0x7F ? static_cast<std::uint16_t>(wc) : 0;
+  if (wc > 0xFFFF) return 0;
+  const Cp932Code* c = std::lower_bound(
+      std::begin(kCp932Codes), std::end(kCp932Codes), wc,
+      [](const Cp932Code& entry, char32_t key) { return entry.wc < key; });
+  return c != std::end(kCp932Codes) && c->wc == wc ? c->code : 0;
 }
 
 struct Codeset::Impl {
   explicit Impl(std::string_view codeset)
       : name(codeset),
         kind(classify(codeset)),
-        from_cp932("UTF-32LE", "CP932"),
-        to_codeset(kind == CodesetKind::kShiftJis ? "CP932" : std::string(codeset), "UTF-32LE"),
-        from_codeset("UTF-32LE", std::string(codeset)) {}
+        converter(converter_for(codeset)),
+        to_codeset(converter, "UTF-32LE"),
+        from_codeset("UTF-32LE", name) {}
 
-  char32_t decode_uncached(std::uint16_t ch) const {
-    const auto lead = static_cast<unsigned char>(ch >> 8);
-    const auto trail = static_cast<unsigned char>(ch & 0xFF);
-    if (!is_lead(lead) || !is_trail(trail)) return 0;
-    if (char32_t box = box_glyph(ch)) return box;
+  // The bytes of wc in a codeset iconv converts to; through a variant, only
+  // what the locale's own codeset reads back as a character, for that is
+  // what the terminal reads.
+  std::string encode_by_iconv(char32_t wc, char32_t* shown) const {
     std::string out;
-    const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    if (!from_cp932.convert(std::string_view(in, 2), &out)) return 0;
-    const std::vector<char32_t> cps = from_utf32(out);
-    if (cps.size() != 1) return 0;
-    // The user-defined area maps to private-use code points no terminal has
-    // a meaningful glyph for.
-    if (is_private_use(cps[0])) return 0;
-    return cps[0];
+    if (!to_codeset.convert(utf32(wc), &out)) return {};
+    if (converter == name || out.empty()) return out;
+    std::string read_back;
+    if (!from_codeset.convert(out, &read_back)) return {};
+    const std::vector<char32_t> cps = from_utf32(read_back);
+    if (cps.size() == 1) *shown = cps[0];
+    return out;
   }
 
   std::string name;
   CodesetKind kind;
-  Iconv from_cp932;
+  std::string converter;
   Iconv to_codeset;
-  Iconv from_codeset;  // for printable_length in a multi-byte codeset
-  // Code points of double-byte codes, a block of 256 per lead byte made
-  // when one of its codes is first seen.
-  mutable std::unique_ptr<char32_t[]> blocks[256];
+  // The locale's codeset read: for what encode sends through a variant,
+  // and for printable_length in a multi-byte codeset.
+  Iconv from_codeset;
 };
 
 Codeset::Codeset(std::string_view name) : impl_(std::make_unique<Impl>(name)) {}
@@ -268,17 +334,20 @@ char32_t Codeset::decode(std::uint16_t ch) const {
     if (is_halfwidth_kana(b)) return 0xFF61 + (b - 0xA1);
     return 0;  // a control byte, a stray trail byte, a lone lead byte
   }
-  auto& block = impl_->blocks[ch >> 8];
-  if (!block) {
-    block = std::make_unique<char32_t[]>(256);
-    std::fill_n(block.get(), 256, kUnknown);
-  }
-  char32_t& wc = block[ch & 0xFF];
-  if (wc == kUnknown) wc = impl_->decode_uncached(ch);
-  return wc;
+  const auto lead = static_cast<unsigned char>(ch >> 8);
+  const auto trail = static_cast<unsigned char>(ch & 0xFF);
+  if (!is_lead(lead) || !is_trail(trail)) return 0;
+  if (char32_t box = box_glyph(ch)) return box;
+  const char32_t wc = cp932_code_point(lead, trail);
+  // The user-defined area maps to private-use code points no terminal has
+  // a meaningful glyph for.
+  return is_private_use(wc) ? 0 : wc;
 }
 
-std::string Codeset::encode(char32_t wc) const {
+std::string Codeset::encode(char32_t wc, char32_t* shown) const {
+  char32_t ignored;
+  if (shown == nullptr) shown = &ignored;
+  *shown = wc;
   if (wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || is_control(wc)) return {};
   if (wc < 0x80) return std::string(1, static_cast<char>(wc));
   switch (impl_->kind) {
@@ -289,14 +358,15 @@ std::string Codeset::encode(char32_t wc) const {
     }
     case CodesetKind::kAscii:
       return {};
-    case CodesetKind::kShiftJis:
+    case CodesetKind::kShiftJis: {
+      const std::uint16_t code = cp932_code(wc);
+      return code == 0 ? std::string() : code_bytes(code);
+    }
     case CodesetKind::kEastAsian:
     case CodesetKind::kOther:
       break;
   }
-  std::string out;
-  if (!impl_->to_codeset.convert(utf32(wc), &out)) return {};
-  return out;
+  return impl_->encode_by_iconv(wc, shown);
 }
 
 std::string Codeset::to_terminal(std::string_view sjis) const {
@@ -405,7 +475,7 @@ std::size_t Codeset::printable_length(std::string_view bytes) const {
 
 struct InputConverter::Impl {
   explicit Impl(std::string_view codeset)
-      : kind(classify(codeset)), to_utf32("UTF-32LE", std::string(codeset)) {}
+      : kind(classify(codeset)), to_utf32("UTF-32LE", converter_for(codeset)) {}
 
   Result feed_sjis(unsigned char byte, std::string* out) {
     if (pending.empty()) {
@@ -425,6 +495,19 @@ struct InputConverter::Impl {
     }
     *out = pending + static_cast<char>(byte);
     pending.clear();
+    return Result::kDone;
+  }
+
+  Result feed_utf8(unsigned char byte, std::string* out) {
+    switch (utf8.feed(byte)) {
+      case Utf8Decoder::Step::kMore:
+        return Result::kMore;
+      case Utf8Decoder::Step::kInvalid:
+        return Result::kInvalid;
+      case Utf8Decoder::Step::kDone:
+        break;
+    }
+    *out = code_point_to_sjis(utf8.wc);
     return Result::kDone;
   }
 
@@ -454,6 +537,7 @@ struct InputConverter::Impl {
   CodesetKind kind;
   Iconv to_utf32;
   std::string pending;
+  Utf8Decoder utf8;
 };
 
 InputConverter::InputConverter(std::string_view codeset) : impl_(std::make_unique<Impl>(codeset)) {}
@@ -461,10 +545,26 @@ InputConverter::~InputConverter() = default;
 
 InputConverter::Result InputConverter::feed(unsigned char byte, std::string* out) {
   out->clear();
-  return impl_->kind == CodesetKind::kShiftJis ? impl_->feed_sjis(byte, out)
-                                               : impl_->feed_iconv(byte, out);
+  switch (impl_->kind) {
+    case CodesetKind::kShiftJis:
+      return impl_->feed_sjis(byte, out);
+    case CodesetKind::kUtf8:
+      return impl_->feed_utf8(byte, out);
+    case CodesetKind::kAscii:
+      // Nothing beyond ASCII is a character here.
+      if (byte >= 0x80) return Result::kInvalid;
+      *out = std::string(1, static_cast<char>(byte));
+      return Result::kDone;
+    case CodesetKind::kEastAsian:
+    case CodesetKind::kOther:
+      break;
+  }
+  return impl_->feed_iconv(byte, out);
 }
 
-void InputConverter::reset() { impl_->pending.clear(); }
+void InputConverter::reset() {
+  impl_->pending.clear();
+  impl_->utf8 = {};
+}
 
 }  // namespace platform::sjis

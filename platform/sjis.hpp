@@ -1,9 +1,10 @@
 // Shift-JIS: lead bytes, column widths and the character-boundary search;
-// what a Shift-JIS character is in Unicode (code page 932 through iconv,
-// plus the PC-98 half-width line-drawing codes, which code page 932 lacks);
-// the terminal's codeset, for standard output and typed text. Nothing here
-// depends on anything else of selkora, and no iconv descriptor is opened
-// before it is first needed.
+// what a Shift-JIS character is in Unicode (code page 932 as iconv converts
+// it, from tables built in, plus the PC-98 half-width line-drawing codes,
+// which code page 932 lacks); the terminal's codeset, for standard output
+// and typed text. Nothing here depends on anything else of selkora; iconv
+// serves only codesets other than UTF-8, ASCII and Shift-JIS, and no iconv
+// descriptor is opened before it is first needed.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ std::uint16_t box_code(char32_t wc);
 
 // The code page 932 code of a code point, as iconv converts it: a byte
 // (never a control byte), lead << 8 | trail, or 0 when code page 932 has
-// none. Throws std::bad_alloc when memory runs out.
+// none. Never fails.
 std::uint16_t cp932_code(char32_t wc);
 
 // The kinds of codeset a terminal's locale can name.
@@ -66,8 +67,17 @@ class Codeset {
   // user-defined area, an unassigned code).
   char32_t decode(std::uint16_t code) const;
   // The bytes of wc in this codeset; "" when it cannot be shown there (a
-  // control character, a surrogate, a character the codeset lacks).
-  std::string encode(char32_t wc) const;
+  // control character, a surrogate, a character the codeset lacks). In an
+  // EUC-JP locale the code-page-932 variant (iconv's EUC-JP-MS) gives the
+  // codes, so that code page 932's forms of JIS characters (－ ∥ ￠ ￡ ￢ ～)
+  // find theirs, and only a code that EUC-JP itself reads is sent: not the
+  // NEC row (① Ⅱ) or the IBM extensions outside JIS X 0212, which an
+  // EUC-JP terminal drops. *shown, when given, is the code point the
+  // locale's codeset itself reads the bytes as, which is the glyph an
+  // EUC-JP terminal draws (U+2212 for code page 932's full-width minus);
+  // wc where no variant converts. Throws std::bad_alloc when iconv runs out
+  // of memory.
+  std::string encode(char32_t wc, char32_t* shown = nullptr) const;
 
   // Shift-JIS text converted for a terminal in this codeset (standard
   // output): newline and tab pass, every other control byte and every
@@ -88,7 +98,9 @@ class Codeset {
 };
 
 // Turns characters typed in the terminal's codeset into Shift-JIS, one
-// character at a time, for the keyboard.
+// character at a time, for the keyboard. UTF-8, ASCII and Shift-JIS need
+// no iconv; EUC-JP is read as its code-page-932 variant, which takes every
+// EUC-JP character and the NEC row and IBM extensions besides.
 class InputConverter {
  public:
   explicit InputConverter(std::string_view codeset);

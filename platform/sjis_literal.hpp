@@ -1,10 +1,11 @@
 // Shift-JIS string literals written as UTF-8 in the source:
 //   "ファイル %s から読み込みます。"_sj
-// is the Shift-JIS text, converted while compiling. The box characters
-// ┌ ─ ┐ │ └ ┘ become selkora's one-column line-drawing codes 0x8652 0x8644
-// 0x8656 0x8646 0x865A 0x865E; half-width katakana become single bytes; a
-// character missing from sjis_table.inc is a compile error (add it with
-// tools/sjis_table.py).
+// is the Shift-JIS text, converted while compiling, as the program converts
+// a UTF-8 capture: code page 932 as iconv has it (cp932_encode.inc, made
+// while building by tools/cp932_tables.cpp). The box characters ┌ ─ ┐ │ └ ┘
+// become selkora's one-column line-drawing codes 0x8652 0x8644 0x8656
+// 0x8646 0x865A 0x865E; half-width katakana become single bytes; a
+// character code page 932 lacks is a compile error.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +19,21 @@ struct Entry {
 };
 
 inline constexpr Entry kTable[] = {
-#include "sjis_table.inc"
+#include "cp932_encode.inc"
+};
+
+// The PC-98 one-column line-drawing codes, in place of code page 932's
+// two-column box characters.
+inline constexpr Entry kBoxes[] = {
+    {U'\u2500', 0x8644}, {U'\u2502', 0x8646}, {U'\u250C', 0x8652},
+    {U'\u2510', 0x8656}, {U'\u2514', 0x865A}, {U'\u2518', 0x865E},
 };
 
 // constexpr, not consteval: clang 14 rejects a consteval call on the
 // constructor's own variables; it still runs only while compiling.
 constexpr std::uint16_t lookup(char32_t cp) {
+  for (const Entry& box : kBoxes)
+    if (box.code_point == cp) return box.code;
   std::size_t lo = 0, hi = sizeof kTable / sizeof kTable[0];
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
@@ -33,7 +43,7 @@ constexpr std::uint16_t lookup(char32_t cp) {
       hi = mid;
   }
   if (lo == sizeof kTable / sizeof kTable[0] || kTable[lo].code_point != cp)
-    throw "character not in sjis_table.inc";
+    throw "code page 932 has no such character";
   return kTable[lo].code;
 }
 
@@ -59,15 +69,10 @@ struct Text {
       } else {
         throw "four-byte UTF-8 has no Shift-JIS code";
       }
-      if (cp < 0x80) {
-        bytes[size++] = static_cast<char>(cp);
-      } else if (cp >= 0xFF61 && cp <= 0xFF9F) {  // half-width katakana
-        bytes[size++] = static_cast<char>(cp - 0xFF61 + 0xA1);
-      } else {
-        std::uint16_t code = lookup(cp);
-        bytes[size++] = static_cast<char>(code >> 8);
-        bytes[size++] = static_cast<char>(code & 0xFF);
-      }
+      // Code page 932 has half-width katakana (and ¥ ‾) in single bytes.
+      const std::uint16_t code = cp < 0x80 ? static_cast<std::uint16_t>(cp) : lookup(cp);
+      if (code >= 0x100) bytes[size++] = static_cast<char>(code >> 8);
+      bytes[size++] = static_cast<char>(code & 0xFF);
     }
     bytes[size] = '\0';
   }

@@ -16,6 +16,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/euc_locale.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -58,38 +59,6 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
             std::string::npos)
       << t.stderr_bytes();
 }
-
-// A private EUC-JP locale made by localedef from glibc's sources; "" when it
-// cannot be made here.
-class EucLocale {
- public:
-  static const std::string& dir() {
-    static EucLocale locale;
-    return locale.dir_;
-  }
-  ~EucLocale() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
- private:
-  EucLocale() {
-    char name[] = "/tmp/selkora-locale-XXXXXX";
-    if (mkdtemp(name) == nullptr) return;
-    const std::string dir = name;
-    const std::string command =
-        "localedef -i ja_JP -f EUC-JP " + dir + "/ja_JP.EUC-JP >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    struct stat st;
-    if (status != -1 && ::stat((dir + "/ja_JP.EUC-JP/LC_CTYPE").c_str(), &st) == 0) {
-      dir_ = dir;
-    } else {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  }
-  std::string dir_;
-};
 
 // tmux reads the pane as UTF-8, so EUC-JP text lands in it as whatever
 // those bytes are in UTF-8; what it shows for certain is what selkora sends
@@ -138,6 +107,53 @@ TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
   EXPECT_EQ(t.stderr_bytes(), "") << "an EUC-JP locale shows Japanese";
+}
+
+// Typed EUC-JP, sent as its bytes: the full-width minus (A1 DD) finds the
+// two lines of ＭＳ－ＤＯＳ, and ① (AD A1, from a terminal that has the NEC
+// row) the line that holds it; the numbers of the marked lines go to the
+// output file.
+TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
+  if (EucLocale::dir().empty())
+    GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
+  std::string capture = sample();
+  const std::size_t at = capture.find("\r\n", capture.find("\r\n   8 ") + 2);
+  capture.insert(at + 2, "   9 12/19 22:30 PCV01234 ①Ⅱ abc"_sj + std::string("\r\n"));
+  Tmux t(Command(kBinary, {"capture.log"})
+             .file("capture.log", capture)
+             .stdout_to_file()
+             .set_env("LOCPATH", EucLocale::dir())
+             .set_env("LC_ALL", EucLocale::kName));
+  ASSERT_TRUE(t.wait_for(" Selkora q 2.0 "));
+  // tmux shows EUC-JP text as whatever those bytes are in UTF-8, so its
+  // cursor says nothing of what was typed: the box's corner and the count
+  // (in ASCII) tell.
+  constexpr int kBoxX = 12, kBoxY = 11;
+  auto box_up = [&](const std::vector<std::string>& rows) {
+    return rows[kBoxY].compare(kBoxX, 4, "lqqq") == 0;
+  };
+  struct Search {
+    std::vector<std::string> bytes;  // as tmux send-keys -H takes them
+    const char* found;               // the count as the result shows it
+  };
+  for (const Search& search : {Search{{"a1", "dd"}, ":    2 "}, Search{{"ad", "a1"}, ":    1 "}}) {
+    SCOPED_TRACE(search.bytes[0] + search.bytes[1]);
+    t.send_keys({"F"});
+    ASSERT_TRUE(t.wait_for(box_up, "the search box"));
+    std::vector<std::string> keys = {"-H"};
+    keys.insert(keys.end(), search.bytes.begin(), search.bytes.end());
+    t.send_keys(keys);
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& rows) {
+      return rows[kBoxY + 1].find(search.found) != std::string::npos;
+    }, std::string("the count \"") + search.found + "\""));
+    t.send_keys({"Space"});
+    ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& rows) { return !box_up(rows); },
+                           "the list again"));
+  }
+  t.send_keys({"Enter"});
+  EXPECT_EQ(t.exit_status(), 0);
+  EXPECT_EQ(t.read_file("TMP.DAT"), "6\r\n7\r\n9\r\n");
 }
 
 // The four row styles as renditions without colour: what each row of the

@@ -138,7 +138,9 @@ bool Xterm::start_xterm(const Command& run, const XtermOptions& options) {
                            "-fa", options.font, "-fs", std::to_string(options.font_size), "+sb",
                            "-title", "selkora-e2e"});
   for (const std::string& r : resources) argv.insert(argv.end(), {"-xrm", r});
-  argv.insert(argv.end(), {"-e", "/bin/sh", run_file("run.sh")});
+  argv.push_back("-e");
+  if (!options.luit.empty()) argv.insert(argv.end(), {"luit", "-encoding", options.luit, "--"});
+  argv.insert(argv.end(), {"/bin/sh", run_file("run.sh")});
   xterm_pid_ =
       spawn(argv,
             child_environment({"DISPLAY=" + display_, "LC_ALL=C.UTF-8", "HOME=" + root_ + "/home",

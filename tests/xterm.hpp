@@ -40,6 +40,10 @@ struct XtermOptions {
   // font: the dump is the same with whatever font fontconfig falls back to.
   std::string font = "VL Gothic";
   int font_size = 12;
+  // Non-empty: the program runs under luit -encoding <this>, which turns
+  // its output from that encoding into xterm's UTF-8 and the keys back, as
+  // xterm runs a locale other than UTF-8.
+  std::string luit;
 };
 
 class Xterm {
