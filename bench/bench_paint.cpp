@@ -117,7 +117,7 @@ void painter_alone(const char* term) {
   }
   const platform::sjis::Codeset codeset("UTF-8");
   const platform::DisplayMap map(codeset, {});
-  platform::Painter painter(*ti, map, {});
+  platform::Painter painter(*ti, map, {}, true);
   painter.set_size(kRows, 80);
   platform::ScreenModel m(kRows), other(kRows);
   selkora::testing::scenario_fill(m, 0, 0);

@@ -19,8 +19,10 @@ add_executable(selkora_tests
   platform/display_map_test.cpp
   platform/dos_test.cpp
   platform/keys_test.cpp
+  platform/modes_test.cpp
   platform/out_text_test.cpp
   platform/painter_test.cpp
+  platform/parameters_test.cpp
   platform/screen_model_test.cpp
   platform/sjis_test.cpp
   platform/std_streams_test.cpp
@@ -71,8 +73,9 @@ add_executable(selkora_e2e
   tests/e2e_faults_test.cpp
   tests/e2e_loader_test.cpp
   tests/e2e_messages_test.cpp
+  tests/e2e_modes_test.cpp
 )
-target_link_libraries(selkora_e2e PRIVATE selkora_platform GTest::gtest GTest::gtest_main util)
+target_link_libraries(selkora_e2e PRIVATE selkora_testing GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE
   SELKORA_BINARY="$<TARGET_FILE:selkora>"
   SELKORA_PROBE="$<TARGET_FILE:selkora_probe>"

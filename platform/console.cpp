@@ -443,6 +443,8 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     const char* no_colour = std::getenv("NO_COLOR");
     options.rendition.colour = no_colour == nullptr || *no_colour == '\0';
     options.ambiguous = ambiguous_width_from_environment();
+    const char* mouse = std::getenv("SELKORA_MOUSE");
+    options.mouse = mouse == nullptr || std::strcmp(mouse, "0") != 0;
     TerminalDevice terminal(signals, map, streams, options);
     ConsoleCore console(terminal, codeset, esc_delay_from_environment());
     struct Installed {

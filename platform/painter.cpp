@@ -52,32 +52,34 @@ bool is_blank(const Cell& c) { return c.ch == ' ' && c.width == 1 && c.attr == k
 
 }  // namespace
 
-Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options)
-    : ti_(terminfo), map_(map), options_(options) {
+Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options,
+                 bool mouse)
+    : ti_(terminfo), map_(map), options_(options), modes_(terminfo, mouse) {
   clear_ = ti_.str(StringCap::kClear);
-  smcup_ = ti_.str(StringCap::kSmcup);
-  rmcup_ = ti_.str(StringCap::kRmcup);
-  civis_ = ti_.str(StringCap::kCivis);
-  cnorm_ = ti_.str(StringCap::kCnorm);
-  cvvis_ = ti_.str(StringCap::kCvvis);
   sgr0_ = ti_.str(StringCap::kSgr0);
   bel_ = ti_.str(StringCap::kBel);
   cr_ = ti_.str(StringCap::kCr);
+  el_ = ti_.str(StringCap::kEl);
   smacs_ = ti_.str(StringCap::kSmacs);
   rmacs_ = ti_.str(StringCap::kRmacs);
-  smir_ = ti_.str(StringCap::kSmir);
-  rmir_ = ti_.str(StringCap::kRmir);
+  // Insert mode only where it can be left again.
+  if (!ti_.str(StringCap::kRmir).empty()) {
+    smir_ = ti_.str(StringCap::kSmir);
+    rmir_ = ti_.str(StringCap::kRmir);
+  }
   ich1_ = ti_.str(StringCap::kIch1);
   has_cup_ = !ti_.str(StringCap::kCup).empty();
   has_hpa_ = !ti_.str(StringCap::kHpa).empty();
   has_vpa_ = !ti_.str(StringCap::kVpa).empty();
-  has_el_ = !ti_.str(StringCap::kEl).empty();
   has_ech_ = !ti_.str(StringCap::kEch).empty();
   has_rep_ = !ti_.str(StringCap::kRep).empty();
   has_sgr_ = !ti_.str(StringCap::kSgr).empty();
+  has_ich_ = !ti_.str(StringCap::kIch).empty();
   am_ = ti_.flag(FlagCap::kAm);
   xenl_ = ti_.flag(FlagCap::kXenl);
-  colours_ = ti_.num(NumberCap::kColors) >= 8 && (!ti_.str(StringCap::kSetaf).empty() || !ti_.str(StringCap::kSetf).empty());
+  colours_ = ti_.num(NumberCap::kColors) >= 8 &&
+             (!ti_.str(StringCap::kSetaf).empty() || !ti_.str(StringCap::kSetf).empty());
+  screen_modes_ = ModeSet{}.with(Mode::kAlternateScreen).with(Mode::kKeypad).with(Mode::kMouse);
 }
 
 void Painter::set_size(int rows, int columns) {
@@ -97,7 +99,12 @@ void Painter::enter() {
 
 void Painter::invalidate() { garbage_ = true; }
 
-std::string Painter::reset_bytes() const { return sgr0_ + rmacs_ + cnorm_ + rmcup_; }
+std::vector<std::string> Painter::reset_pieces() const {
+  std::vector<std::string> pieces = modes_.every_mode_off();
+  for (const std::string* s : {&sgr0_, &rmacs_})
+    if (!s->empty()) pieces.push_back(*s);
+  return pieces;
+}
 
 void Painter::leave(std::string* out) {
   if (!entered_) return;
@@ -109,10 +116,8 @@ void Painter::leave(std::string* out) {
   out_ = out;
   set_rendition(kNormal, false);
   move_to(term_rows_ - 1, 0);
-  *out_ += cnorm_;
-  *out_ += rmcup_;
+  modes_.change_to(ModeSet{}, out_);
   out_ = nullptr;
-  cursor_visible_ = -1;
   rendition_ = -1;
   at_ = Position{};
   garbage_ = true;
@@ -124,13 +129,18 @@ void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
   const std::size_t cells = static_cast<std::size_t>(model.rows()) * kColumns;
   bool all = false;
   if (pending_enter_) {
-    *out_ += smcup_;
     pending_enter_ = false;
     garbage_ = true;
-    cursor_visible_ = -1;
     rendition_ = -1;
     at_ = Position{};
   }
+  // The screen's modes before anything is drawn (after entering, or when
+  // they may have been changed behind the painter's back); the cursor's
+  // as they are until it is placed.
+  const ModeSet now = modes_.current();
+  modes_.change_to(screen_modes_.with(Mode::kCursorHidden, now.has(Mode::kCursorHidden))
+                       .with(Mode::kCursorBlock, now.has(Mode::kCursorBlock)),
+                   out_);
   if (garbage_ || shown_.size() != cells) {
     clear_screen(model.rows());
     all = true;
@@ -142,15 +152,7 @@ void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
       paint_row(model.row_cells(r + 1), &shown_[static_cast<std::size_t>(r) * kColumns], r);
     painted_generation_ = model.generation();
   }
-  const int row = model.cursor_row() - 1, column = model.cursor_column() - 1;
-  const bool visible = model.cursor_visible() && row >= 0 && row < term_rows_ && column >= 0 &&
-                       column < std::min(kColumns, term_columns_);
-  if (visible) {
-    move_to(row, column);
-    show_cursor(true);
-  } else {
-    show_cursor(false);
-  }
+  place_cursor(model);
   for (int i = 0; i < bells; ++i) *out_ += bel_.empty() ? std::string("\a") : bel_;
   out_ = nullptr;
 }
@@ -189,15 +191,22 @@ void Painter::clear_screen(int model_rows) {
 
 void Painter::move_to(int row, int column) {
   if (at_.row == row && at_.column == column) return;
-  std::string best = has_cup_ ? ti_.param(StringCap::kCup, row, column) : std::string();
-  auto consider = [&](std::string s) {
-    if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
+  // The shortest absolute move; the first of equals in the order cup, cr,
+  // hpa, vpa.
+  std::string& best = move_;
+  best.clear();
+  if (has_cup_) ti_.append_param(StringCap::kCup, row, column, &best);
+  auto consider = [&](StringCap cap, int p) {
+    other_move_.clear();
+    ti_.append_param(cap, p, 0, &other_move_);
+    if (!other_move_.empty() && (best.empty() || other_move_.size() < best.size()))
+      best.swap(other_move_);
   };
   if (at_.row == row && at_.column >= 0) {
-    if (column == 0 && !cr_.empty()) consider(cr_);
-    if (has_hpa_) consider(ti_.param(StringCap::kHpa, column));
+    if (column == 0 && !cr_.empty() && (best.empty() || cr_.size() < best.size())) best = cr_;
+    if (has_hpa_) consider(StringCap::kHpa, column);
   }
-  if (at_.column == column && at_.row >= 0 && has_vpa_) consider(ti_.param(StringCap::kVpa, row));
+  if (at_.column == column && at_.row >= 0 && has_vpa_) consider(StringCap::kVpa, row);
   *out_ += best;
   at_ = Position{row, column};
 }
@@ -280,7 +289,9 @@ void Painter::put_glyph(const Cell& cell, int cell_width, int row, int column) {
 void Painter::put_cell(const Cell* model, int row, int column) {
   const Cell& c = model[column];
   const int w = c.width == 2 && column + 1 < kColumns ? 2 : c.width == 0 ? 0 : 1;
-  const int last = column + std::max(w, 1) - 1;
+  // The last terminal column it covers: one cut by the edge covers the
+  // edge's column alone.
+  const int last = std::min(column + std::max(w, 1) - 1, term_columns_ - 1);
   if (row == term_rows_ - 1 && last == term_columns_ - 1 && am_ && !xenl_) {
     put_last_cell(model, row, column);
     return;
@@ -288,20 +299,27 @@ void Painter::put_cell(const Cell* model, int row, int column) {
   put_glyph(c, w, row, column);
 }
 
-// The screen's last cell on a terminal that scrolls when it is written
-// (am without xenl): the cell goes in one column early and is pushed into
-// place by inserting the one before it; without insertion it stays unsent.
+// The glyph in the screen's last cell on a terminal that scrolls when it
+// is written (am without xenl): it goes in one column early and is pushed
+// into place by inserting the one-column cell before it, in insert mode,
+// by ich1 or by ich with a count of 1. Without any of them, or without a
+// one-column cell before it, it stays unsent.
 void Painter::put_last_cell(const Cell* model, int row, int column) {
   const Cell& c = model[column];
-  const bool simple = column > 0 && c.width == 1 && model[column - 1].width == 1;
-  if (!simple || (ich1_.empty() && smir_.empty())) return;
+  const bool insertion = !smir_.empty() || !ich1_.empty() || has_ich_;
+  if (column == 0 || c.width == 0 || model[column - 1].width != 1 || !insertion) return;
   move_to(row, column - 1);
-  put_glyph(c, 1, row, column - 1);
+  if (c.width == 2 && column + 1 >= term_columns_)
+    put_text(" ", 1, c.attr, false, 1);  // cut by the edge: a blank
+  else
+    put_glyph(c, c.width, row, column - 1);
   move_to(row, column - 1);
   if (!smir_.empty())
     *out_ += smir_;
-  else
+  else if (!ich1_.empty())
     *out_ += ich1_;
+  else
+    ti_.append_param(StringCap::kIch, 1, 0, out_);
   put_glyph(model[column - 1], 1, row, column - 1);
   if (!smir_.empty()) *out_ += rmir_;
   at_ = Position{};
@@ -339,12 +357,12 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
     int x = start;
     while (x <= last) {
       // The rest of the row blank: clear to its end.
-      if (has_el_ && is_blank(model[x])) {
+      if (!el_.empty() && is_blank(model[x])) {
         int b = x;
         while (b < kColumns && is_blank(model[b])) ++b;
         if (b == kColumns) {
           set_rendition(kNormal, false);
-          *out_ += ti_.str(StringCap::kEl);
+          *out_ += el_;
           std::copy(model + x, model + kColumns, shown + x);
           x = end;
           break;
@@ -353,7 +371,7 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
         const int n = std::min(b, last + 1) - x;
         if (has_ech_ && n >= kEraseRun) {
           set_rendition(kNormal, false);
-          *out_ += ti_.param(StringCap::kEch, n);
+          ti_.append_param(StringCap::kEch, n, 0, out_);
           x += n;
           if (x <= last) move_to(row, x);
           continue;
@@ -368,7 +386,7 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
           while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
           if (n >= kRepeatRun) {
             set_rendition(cell.attr, g.line != 0);
-            *out_ += ti_.param(StringCap::kRep, static_cast<unsigned char>(g.text[0]), n);
+            ti_.append_param(StringCap::kRep, static_cast<unsigned char>(g.text[0]), n, out_);
             at_.column += n;
             x += n;
             continue;
@@ -383,19 +401,20 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
   }
 }
 
-void Painter::show_cursor(bool visible) {
-  if (visible) {
-    if (cursor_visible_ == 1) return;
-    // A block where the terminal has one; some terminals only make the
-    // cursor visible with the normal form, so that comes first.
-    *out_ += cnorm_;
-    *out_ += cvvis_;
-    cursor_visible_ = 1;
-  } else {
-    if (cursor_visible_ == 0) return;
-    *out_ += civis_;
-    cursor_visible_ = 0;
-  }
+// The cursor where the model has it, as a block where the terminal has
+// one; hidden where the model hides it, or else out of the way, at the
+// start of its row: never where the last write happened to end.
+void Painter::place_cursor(const ScreenModel& model) {
+  const int row = model.cursor_row() - 1, column = model.cursor_column() - 1;
+  const int rows = std::min(model.rows(), term_rows_);
+  const bool visible = model.cursor_visible() && row >= 0 && row < term_rows_ && column >= 0 &&
+                       column < std::min(kColumns, term_columns_);
+  if (visible)
+    move_to(row, column);
+  else if (!modes_.available(Mode::kCursorHidden) && rows > 0)
+    move_to(std::clamp(row, 0, rows - 1), 0);
+  modes_.change_to(
+      screen_modes_.with(Mode::kCursorHidden, !visible).with(Mode::kCursorBlock, visible), out_);
 }
 
 }  // namespace platform

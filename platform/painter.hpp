@@ -2,8 +2,11 @@
 // worked out from its terminfo capabilities. It keeps what the terminal
 // shows and sends only the cells that differ; each paint is one string,
 // which the caller sends in one write. It uses the optional capabilities
-// the terminal has (ech, el, rep, hpa, vpa, colours, the alternate screen,
-// cursor visibility) and works without them.
+// the terminal has (ech, el, rep, hpa, vpa, colours) and works without
+// them. It owns the terminal's modes (modes.hpp): while the screen is
+// entered it wants the alternate screen, the keypad mode, mouse reporting
+// and the cursor as the model says, where the terminal has them; leaving
+// turns every mode off.
 //
 // Coordinates: model cells are screen-absolute and count from 1; the
 // terminal's rows and columns count from 0. The model is shown at the
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/display_map.hpp"
+#include "platform/modes.hpp"
 #include "platform/screen_model.hpp"
 
 namespace platform {
@@ -31,23 +35,33 @@ struct RenditionOptions {
 
 class Painter {
  public:
-  Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options);
+  // mouse: mouse reporting wanted while the screen is entered (where the
+  // entry has kmous).
+  Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptions options, bool mouse);
 
   // The terminal's size; 0 for a side the terminal does not report.
   void set_size(int rows, int columns);
   // The next paint first enters the alternate screen and clears it.
   void enter();
-  // Appends to *out what shows the model: the cells that differ from what
-  // the terminal shows, the cursor, `bells` bells. Nothing at all when
-  // nothing changed.
+  // Appends to *out what shows the model: the modes the screen wants, the
+  // cells that differ from what the terminal shows, the cursor, `bells`
+  // bells. Nothing at all when nothing changed. Where the cursor is hidden
+  // but the terminal cannot hide it, it is left at the start of the model
+  // cursor's row.
   void paint(const ScreenModel& model, int bells, std::string* out);
-  // Appends to *out what leaves the alternate screen with the cursor shown
-  // and the renditions reset; nothing when the screen was never shown.
+  // Appends to *out what turns every mode off (the alternate screen left,
+  // the cursor shown) with the renditions reset and the cursor on the last
+  // row; nothing when the screen was never shown.
   void leave(std::string* out);
   // The terminal no longer shows what the painter last sent (a resize, a
   // continue, a change of the display map's mode): the next paint clears
   // it and sends everything again.
   void invalidate();
+  // Someone else may have changed the terminal's modes (a continue): the
+  // next paint sends them all again.
+  void forget_modes() { modes_.forget(); }
+  // The modes the terminal has, as last sent.
+  ModeSet modes() const { return modes_.current(); }
   // True between enter() and leave().
   bool entered() const { return entered_; }
   // Appends to *out, after a paint, an East Asian ambiguous-width character
@@ -58,8 +72,9 @@ class Painter {
   void probe_ambiguous(const std::string& request, std::string* out);
 
   // What gives the terminal back from any state, for the signal handlers:
-  // renditions reset, cursor shown, alternate screen left.
-  std::string reset_bytes() const;
+  // every mode off, in the order they must go out, then the renditions
+  // reset; one piece per capability.
+  std::vector<std::string> reset_pieces() const;
 
  private:
   struct Position {
@@ -74,7 +89,7 @@ class Painter {
   void put_cell(const Cell* model, int row, int column);
   void put_glyph(const Cell& cell, int cell_width, int row, int column);
   void put_last_cell(const Cell* model, int row, int column);
-  void show_cursor(bool visible);
+  void place_cursor(const ScreenModel& model);
   void clear_screen(int model_rows);
 
   const Terminfo& ti_;
@@ -82,10 +97,12 @@ class Painter {
   RenditionOptions options_;
 
   // Capabilities, read once.
-  std::string clear_, smcup_, rmcup_, civis_, cnorm_, cvvis_, sgr0_, bel_, cr_;
+  std::string clear_, sgr0_, bel_, cr_, el_;
   std::string smacs_, rmacs_, smir_, rmir_, ich1_;
-  bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_el_ = false, has_ech_ = false,
-       has_rep_ = false, has_sgr_ = false;
+  bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_ech_ = false, has_rep_ = false,
+       has_sgr_ = false, has_ich_ = false;
+  TerminalModes modes_;
+  ModeSet screen_modes_;  // what the entered screen wants besides the cursor
   bool am_ = false, xenl_ = false, colours_ = false;
 
   bool entered_ = false;
@@ -96,10 +113,10 @@ class Painter {
   std::uint64_t painted_generation_ = 0;
   bool resend_ = false;  // some shown_ cells were overwritten behind the diff's back
 
-  std::string* out_ = nullptr;  // the paint being built
+  std::string* out_ = nullptr;     // the paint being built
+  std::string move_, other_move_;  // cursor moves being compared, their buffers kept
   Position at_;
-  int cursor_visible_ = -1;  // 0 hidden, 1 shown, -1 unknown
-  int rendition_ = -1;       // attr << 1 | line of the current rendition; -1 unknown
+  int rendition_ = -1;  // attr << 1 | line of the current rendition; -1 unknown
   std::vector<std::pair<int, std::string>> renditions_;  // made on first use
 };
 

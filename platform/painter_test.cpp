@@ -1,8 +1,10 @@
-// The painter against a small terminal of our own: the bytes of every
-// paint are played on an 80 x 25 grid that understands what the painter
-// may send (cursor addressing, erases, repeats, renditions, the
-// line-drawing set), and the grid must then show the model cell for cell,
-// on terminals with and without the optional capabilities.
+// The painter against a small terminal of our own (tests/emulated_terminal):
+// the bytes of every paint are played on a grid that understands what the
+// painter may send (cursor addressing, erases, repeats, insertion,
+// renditions, the line-drawing set, the modes), and the grid must then show
+// the model cell for cell, on terminals with and without the optional
+// capabilities; the terminal's modes must be off again once the screen is
+// left; and each paint of a fixed session stays within its byte budget.
 //
 // Coordinates: the grid's rows and columns count from 0, the model's from 1.
 #include "platform/painter.hpp"
@@ -11,264 +13,60 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/signals.hpp"
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "platform/terminfo.hpp"
+#include "tests/crafted_entry.hpp"
+#include "tests/emulated_terminal.hpp"
+#include "tests/paint_scenario.hpp"
 
 namespace platform {
 namespace {
 
-struct GridCell {
-  std::string text = " ";  // UTF-8; "" for the right half of a wide glyph; <c> a line-set char
-  bool reverse = false, bold = false, underline = false;
-  int fg = -1;
-  bool operator==(const GridCell&) const = default;
-};
+using selkora::testing::CraftedEntry;
+using selkora::testing::differences;
+using selkora::testing::EmulatedTerminal;
 
-// Plays terminal bytes: the ECMA-48 subset xterm, tmux and vt100 entries
-// use for what the painter sends.
-class Grid {
- public:
-  // xenl: the cursor waits at the last column instead of wrapping at once.
-  Grid(int rows, int columns, bool xenl = true)
-      : rows_(rows), columns_(columns), xenl_(xenl), cells_(rows, std::vector<GridCell>(columns)) {}
-
-  void play(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        i = escape(bytes, i + 1);
-      } else if (b == '\r') {
-        column_ = 0;
-        ++i;
-      } else if (b == 0x07) {
-        ++bells;
-        ++i;
-      } else if (b == 0x0E || b == 0x0F) {  // SO, SI: the vt100 line-drawing set
-        line_set_ = b == 0x0E;
-        ++i;
-      } else if (b < 0x20 || b == 0x7F) {
-        ADD_FAILURE() << "control byte " << int{b} << " sent";
-        ++i;
-      } else {
-        const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        glyph(bytes.substr(i, n));
-        i += n;
-      }
-    }
-  }
-
-  const GridCell& at(int r, int c) const { return cells_[r][c]; }
-  int bells = 0;
-  bool alternate = false, cursor_visible = true;
-  int cursor_row() const { return row_; }
-  int cursor_column() const { return column_; }
-
- private:
-  std::size_t escape(const std::string& s, std::size_t i) {
-    if (i >= s.size()) return i;
-    if (s[i] == '7' || s[i] == '8') return i + 1;  // cursor saved, restored
-    if (s[i] == '(') {                             // G0: B ASCII, 0 line drawing
-      line_set_ = i + 1 < s.size() && s[i + 1] == '0';
-      return i + 2;
-    }
-    if (s[i] != '[') {
-      ADD_FAILURE() << "escape " << s.substr(i, 4);
-      return i + 1;
-    }
-    ++i;
-    bool private_mode = false;
-    if (i < s.size() && s[i] == '?') {
-      private_mode = true;
-      ++i;
-    }
-    std::vector<int> p;
-    int n = -1;
-    for (; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
-      if (s[i] == ';') {
-        p.push_back(n < 0 ? 0 : n);
-        n = -1;
-      } else {
-        n = (n < 0 ? 0 : n * 10) + (s[i] - '0');
-      }
-    }
-    p.push_back(n);
-    const char final_byte = i < s.size() ? s[i] : '\0';
-    auto arg = [&](std::size_t k, int def) { return k < p.size() && p[k] >= 0 ? p[k] : def; };
-    if (private_mode) {
-      for (int m : p) {
-        if (m == 1049 || m == 47) alternate = final_byte == 'h';
-        if (m == 25) cursor_visible = final_byte == 'h';
-      }
-      return i + 1;
-    }
-    switch (final_byte) {
-      case 'H':
-        row_ = arg(0, 1) - 1;
-        column_ = arg(1, 1) - 1;
-        pending_wrap_ = false;
-        break;
-      case 'G':
-        column_ = arg(0, 1) - 1;
-        pending_wrap_ = false;
-        break;
-      case 'd':
-        row_ = arg(0, 1) - 1;
-        pending_wrap_ = false;
-        break;
-      case 'J':
-        for (auto& r : cells_)
-          for (auto& c : r) c = blank();
-        break;
-      case 'K':
-        for (int c = column_; c < columns_; ++c) cells_[row_][c] = blank();
-        break;
-      case 'X':
-        for (int c = column_; c < columns_ && c < column_ + arg(0, 1); ++c)
-          cells_[row_][c] = blank();
-        break;
-      case 'b':
-        for (int k = 0; k < arg(0, 1); ++k) glyph(last_);
-        break;
-      case '@':
-        for (int k = 0; k < arg(0, 1); ++k) {
-          cells_[row_].insert(cells_[row_].begin() + column_, blank());
-          cells_[row_].pop_back();
-        }
-        break;
-      case 'm':
-        sgr(p);
-        break;
-      case 't':
-      case 'n':
-      case 'h':  // modes: 4 insertion; others (tmux's cnorm sets 34) change nothing here
-      case 'l':
-        for (int m : p)
-          if (m == 4) insert_ = final_byte == 'h';
-        break;
-      default:
-        ADD_FAILURE() << "control sequence ending in " << final_byte;
-    }
-    return i + 1;
-  }
-
-  void sgr(const std::vector<int>& p) {
-    for (int m : p) {
-      if (m <= 0) pen_ = GridCell{};
-      if (m == 1) pen_.bold = true;
-      if (m == 4) pen_.underline = true;
-      if (m == 7) pen_.reverse = true;
-      if (m >= 30 && m <= 37) pen_.fg = m - 30;
-      if (m == 39) pen_.fg = -1;
-    }
-  }
-
-  GridCell blank() const {
-    GridCell c;
-    c.fg = -1;
-    return c;
-  }
-
-  void glyph(const std::string& utf8) {
-    last_ = utf8;
-    char32_t wc = static_cast<unsigned char>(utf8[0]);
-    if (utf8.size() > 1) {
-      wc &= 0xFF >> (utf8.size() + 1);
-      for (std::size_t k = 1; k < utf8.size(); ++k) wc = wc << 6 | (utf8[k] & 0x3F);
-    }
-    const int width = utf8_columns(wc, false);
-    if (pending_wrap_ || column_ + width > columns_) {
-      column_ = 0;
-      if (++row_ >= rows_) {
-        ADD_FAILURE() << "the grid scrolled";
-        row_ = rows_ - 1;
-      }
-      pending_wrap_ = false;
-    }
-    if (insert_)
-      for (int k = 0; k < width; ++k) {
-        cells_[row_].insert(cells_[row_].begin() + column_, blank());
-        cells_[row_].pop_back();
-      }
-    GridCell c = pen_;
-    c.text = line_set_ && utf8.size() == 1 ? "<" + utf8 + ">" : utf8;
-    cells_[row_][column_] = c;
-    if (width == 2) {
-      c.text = "";
-      cells_[row_][column_ + 1] = c;
-    }
-    column_ += width;
-    if (column_ >= columns_ && xenl_) {
-      column_ = columns_ - 1;
-      pending_wrap_ = true;
-    } else if (column_ >= columns_) {
-      column_ = 0;
-      if (++row_ >= rows_) {
-        ADD_FAILURE() << "the grid scrolled";
-        row_ = rows_ - 1;
-      }
-    }
-  }
-
-  int rows_, columns_;
-  bool xenl_;
-  std::vector<std::vector<GridCell>> cells_;
-  int row_ = 0, column_ = 0;
-  bool pending_wrap_ = false;
-  bool line_set_ = false;
-  bool insert_ = false;
-  GridCell pen_;
-  std::string last_ = " ";
-};
-
-// The grid cell a model cell must become: its glyph as the display map
-// gives it, in its row style.
-GridCell expected(const TermCell& t, bool colours) {
-  GridCell c;
-  static const sjis::Codeset utf8("UTF-8");
-  c.text = t.line != 0 ? std::string("<") + t.line + ">"
-           : t.wc == 0 ? std::string()
-                       : utf8.encode(static_cast<char32_t>(t.wc));
-  const int colour = t.attr & 7;
-  c.reverse = (t.attr & 0x200) != 0;
-  c.underline = (t.attr & 0x400) != 0;
-  if (colour != 7) {
-    if (colours) {
-      static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-      c.fg = kAnsi[colour];
-    } else {
-      c.bold = true;
-      c.underline = c.underline || colour == 2 || colour == 6;
-      c.reverse = c.reverse && colour != 2;
-    }
-  }
-  return c;
+std::unique_ptr<Terminfo> load(const char* term) {
+  const int null = open("/dev/null", O_RDWR);
+  std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
+  close(null);
+  return ti;
 }
 
-// last_cell: whether the screen's last cell can be sent at all (not on a
-// terminal that scrolls when it is written and cannot insert).
-::testing::AssertionResult shows(const Grid& grid, const ScreenModel& m, const DisplayMap& map,
-                                 bool colours, bool last_cell = true) {
-  for (int r = 1; r <= m.rows(); ++r) {
-    std::vector<TermCell> row(80);
-    map.map_row(m.row_cells(r), 80, row.data());
-    for (int c = 0; c < 80; ++c) {
-      if (!last_cell && r == m.rows() && c == 79) continue;
-      const GridCell want = expected(row[c], colours);
-      if (grid.at(r - 1, c) != want)
-        return ::testing::AssertionFailure()
-               << "row " << r << " column " << c + 1 << " shows '" << grid.at(r - 1, c).text
-               << "' reverse " << grid.at(r - 1, c).reverse << " fg " << grid.at(r - 1, c).fg
-               << " bold " << grid.at(r - 1, c).bold << ", want '" << want.text << "' reverse "
-               << want.reverse << " fg " << want.fg << " bold " << want.bold;
-    }
-  }
+// The capabilities of a plain ANSI terminal, for crafted entries to add to.
+const std::string kAnsiBase =
+    "\tcols#80, lines#25, clear=\\E[H\\E[2J, cr=\\r, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,\n"
+    "\tsgr0=\\E[m, rev=\\E[7m, bold=\\E[1m, smul=\\E[4m,\n";
+
+// The last cell: when the painter can put it in at all (a terminal that
+// scrolls when it is written must insert).
+bool sends_last_cell(const Terminfo& ti) {
+  const bool scrolls = ti.flag(FlagCap::kAm) && !ti.flag(FlagCap::kXenl);
+  return !scrolls || !ti.str(StringCap::kIch1).empty() || !ti.str(StringCap::kIch).empty() ||
+         (!ti.str(StringCap::kSmir).empty() && !ti.str(StringCap::kRmir).empty());
+}
+
+EmulatedTerminal terminal_for(const Terminfo& ti, int rows, int columns) {
+  return EmulatedTerminal(rows, columns, !ti.flag(FlagCap::kAm) || ti.flag(FlagCap::kXenl));
+}
+
+// last_cell false: the screen's last cell is not compared.
+::testing::AssertionResult shows(const EmulatedTerminal& t, const ScreenModel& m,
+                                 const DisplayMap& map, bool colours, bool last_cell = true) {
+  if (!t.faults().empty()) return ::testing::AssertionFailure() << t.faults().front();
+  const std::string d = differences(t, m, map, colours, last_cell ? 0 : 1);
+  if (!d.empty()) return ::testing::AssertionFailure() << d;
   return ::testing::AssertionSuccess();
 }
 
@@ -311,39 +109,39 @@ struct Terminal {
 };
 
 TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
-  const int null = open("/dev/null", O_RDWR);
-  for (const Terminal& t : {Terminal{"xterm-256color", true}, Terminal{"tmux-256color", true},
-                            Terminal{"vt100", false}, Terminal{"linux", true},
-                            // Writing the last column scrolls: the corner goes in by
-                            // insertion, or stays unsent where the terminal cannot insert.
-                            Terminal{"cygwin", true}, Terminal{"ansi", true}}) {
+  for (const Terminal& t :
+       {Terminal{"xterm-256color", true}, Terminal{"tmux-256color", true}, Terminal{"vt100", false},
+        Terminal{"linux", true},
+        // Writing the last column scrolls: the corner goes in by
+        // insertion (ich1 on cygwin, ich with a count of 1 on ansi).
+        Terminal{"cygwin", true}, Terminal{"ansi", true}, Terminal{"ansi-m", false}}) {
     SCOPED_TRACE(t.term);
-    std::unique_ptr<Terminfo> ti = Terminfo::load(t.term, null);
+    std::unique_ptr<Terminfo> ti = load(t.term);
     ASSERT_NE(ti, nullptr) << "terminfo entry " << t.term;
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
-    Painter painter(*ti, map, {});
+    Painter painter(*ti, map, {}, true);
     painter.set_size(25, 80);
-    const bool scrolls = ti->flag(FlagCap::kAm) && !ti->flag(FlagCap::kXenl);
-    const bool last_cell = !scrolls || !ti->str(StringCap::kIch1).empty() || !ti->str(StringCap::kSmir).empty();
-    Grid grid(25, 80, !scrolls);
+    ASSERT_TRUE(sends_last_cell(*ti)) << "every entry here can put the last cell in";
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
     ScreenModel m(25);
     std::string out;
     auto paint = [&](const char* what) {
       out.clear();
       painter.paint(m, m.take_bells(), &out);
       grid.play(out);
-      return ::testing::AssertionResult(shows(grid, m, map, t.colours, last_cell))
-             << " after " << what;
+      return ::testing::AssertionResult(shows(grid, m, map, t.colours)) << " after " << what;
     };
     painter.enter();
     frame(m);
     for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
     m.set_cursor_type(0);
     EXPECT_TRUE(paint("the first frame"));
-    const bool has_alternate = !ti->str(StringCap::kSmcup).empty(), hides = !ti->str(StringCap::kCivis).empty();
-    EXPECT_EQ(grid.alternate, has_alternate);
-    EXPECT_EQ(grid.cursor_visible, !hides);
+    const bool has_alternate = !ti->str(StringCap::kSmcup).empty(),
+               hides = !ti->str(StringCap::kCivis).empty();
+    EXPECT_EQ(grid.modes().alternate, has_alternate);
+    EXPECT_EQ(grid.modes().cursor_hidden, hides);
+    EXPECT_EQ(grid.modes().keypad_cursor, !ti->str(StringCap::kSmkx).empty());
 
     out.clear();
     painter.paint(m, 0, &out);
@@ -372,8 +170,8 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
     m.gotoxy(19, 13);
     m.write("\a", false);
     ASSERT_TRUE(paint("a dialog"));
-    EXPECT_EQ(grid.bells, 1);
-    EXPECT_TRUE(grid.cursor_visible);
+    EXPECT_EQ(grid.bells(), 1);
+    EXPECT_FALSE(grid.modes().cursor_hidden);
     EXPECT_EQ(grid.cursor_row(), 12);
     EXPECT_EQ(grid.cursor_column(), 18);
 
@@ -382,23 +180,21 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
     out.clear();
     painter.leave(&out);
     grid.play(out);
-    EXPECT_FALSE(grid.alternate);
-    EXPECT_TRUE(grid.cursor_visible);
+    EXPECT_EQ(grid.modes().on(), "") << "every mode off once the screen is left";
+    EXPECT_TRUE(grid.faults().empty());
   }
-  close(null);
 }
 
 // A terminal narrower and shorter than the model shows its top-left part;
 // a two-column glyph cut by the right edge becomes a blank.
 TEST(Painter, SmallTerminalShowsTheTopLeftPart) {
-  const int null = open("/dev/null", O_RDWR);
-  std::unique_ptr<Terminfo> ti = Terminfo::load("xterm-256color", null);
+  std::unique_ptr<Terminfo> ti = load("xterm-256color");
   ASSERT_NE(ti, nullptr);
   const sjis::Codeset codeset("UTF-8");
   const DisplayMap map(codeset, {});
-  Painter painter(*ti, map, {});
+  Painter painter(*ti, map, {}, false);
   painter.set_size(10, 41);
-  Grid grid(10, 41);
+  EmulatedTerminal grid(10, 41);
   ScreenModel m(25);
   m.gotoxy(1, 1);
   m.write(std::string(40, 'a') + "漢字"_sj, false);
@@ -413,7 +209,288 @@ TEST(Painter, SmallTerminalShowsTheTopLeftPart) {
   EXPECT_EQ(grid.at(0, 39).text, "a");
   EXPECT_EQ(grid.at(0, 40).text, " ") << "half a glyph is a blank";
   EXPECT_EQ(grid.at(9, 0).text, "l");
-  close(null);
+  EXPECT_TRUE(shows(grid, m, map, true));
+}
+
+// Where writing the screen's last cell scrolls the terminal (am without
+// xenl), the corner goes in by inserting: in insert mode, by ich1, by ich
+// with a count of 1; and stays unsent only where there is no way at all.
+TEST(Painter, LastCellGoesInByWhateverInsertionTheTerminalHas) {
+  struct Case {
+    const char* name;
+    std::string insertion;
+    bool sent;
+  };
+  for (const Case& c : {Case{"selkora-insert-mode", "\tsmir=\\E[4h, rmir=\\E[4l,\n", true},
+                        Case{"selkora-ich1", "\tich1=\\E[@,\n", true},
+                        Case{"selkora-ich", "\tich=\\E[%p1%d@,\n", true},
+                        // Insert mode that cannot be left is no way to insert.
+                        Case{"selkora-smir-only", "\tsmir=\\E[4h,\n", false},
+                        Case{"selkora-no-insertion", "", false}}) {
+    SCOPED_TRACE(c.name);
+    CraftedEntry entry(c.name, "\tam,\n" + kAnsiBase + c.insertion);
+    ASSERT_TRUE(entry.compiled());
+    std::unique_ptr<Terminfo> ti = load(entry.name());
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid(25, 80, false);
+    ScreenModel m(25);
+    frame(m);
+    painter.enter();
+    std::string out;
+    painter.paint(m, 0, &out);
+    grid.play(out);
+    EXPECT_TRUE(shows(grid, m, map, false, c.sent));
+    EXPECT_EQ(grid.at(24, 79).text, c.sent ? "┘" : " ");
+    EXPECT_EQ(grid.at(24, 78).text, "─");
+    EXPECT_FALSE(grid.modes().insert);
+  }
+}
+
+// The same for a two-column character in the last two cells, and for one
+// cut by the edge of a narrower terminal (a blank in the last cell).
+TEST(Painter, TwoColumnCharactersAtTheLastCellGoInByInsertion) {
+  for (const char* term : {"ansi", "cygwin"}) {
+    for (int columns : {80, 41}) {
+      SCOPED_TRACE(std::string(term) + ", " + std::to_string(columns) + " columns");
+      std::unique_ptr<Terminfo> ti = load(term);
+      ASSERT_NE(ti, nullptr);
+      const sjis::Codeset codeset("UTF-8");
+      const DisplayMap map(codeset, {});
+      Painter painter(*ti, map, {}, false);
+      painter.set_size(25, columns);
+      EmulatedTerminal grid(25, columns, false);
+      ScreenModel m(25);
+      // 漢 in the last two cells, or in the last cell and the one past it.
+      const int start = columns == 80 ? 77 : columns - 2;
+      m.gotoxy(start, 25);
+      m.write("xy漢"_sj, false);
+      if (columns == 80) {  // the model wrapped and scrolled: put the row back
+        m.gotoxy(1, 1);
+        m.insline();
+      }
+      ASSERT_EQ(m.row_text(25).substr(start - 1, 4), "xy漢"_sj);
+      painter.enter();
+      std::string out;
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_TRUE(shows(grid, m, map, true));
+      EXPECT_EQ(grid.at(24, columns - 1).text, columns == 80 ? "" : " ");
+    }
+  }
+}
+
+// On a terminal that cannot hide its cursor (vt100 has no civis), the
+// cursor waits after every paint at the start of the model cursor's row,
+// never where the last write ended; where the model shows it, it stands at
+// the model's cursor.
+TEST(Painter, CursorThatCannotBeHiddenWaitsAtTheStartOfItsRow) {
+  std::unique_ptr<Terminfo> ti = load("vt100");
+  ASSERT_NE(ti, nullptr);
+  ASSERT_EQ(ti->str(StringCap::kCivis), "");
+  const sjis::Codeset codeset("UTF-8");
+  const DisplayMap map(codeset, {});
+  Painter painter(*ti, map, {}, false);
+  painter.set_size(25, 80);
+  EmulatedTerminal grid(25, 80);
+  ScreenModel m(25);
+  selkora::testing::scenario_fill(m, 0, 0);
+  m.set_cursor_type(0);
+  painter.enter();
+  std::string out;
+  auto paint = [&] {
+    out.clear();
+    painter.paint(m, 0, &out);
+    grid.play(out);
+  };
+  paint();
+  EXPECT_EQ(grid.cursor_row(), m.cursor_row() - 1);
+  EXPECT_EQ(grid.cursor_column(), 0);
+  int cursor = 0, step = 1;
+  for (int i = 0; i < 30; ++i) {
+    selkora::testing::scenario_step(m, &cursor, &step);
+    paint();
+    ASSERT_EQ(grid.cursor_row(), m.cursor_row() - 1) << "step " << i;
+    ASSERT_EQ(grid.cursor_column(), 0) << "step " << i;
+    out.clear();
+    painter.paint(m, 0, &out);
+    ASSERT_EQ(out, "") << "a cursor already out of the way is not moved again";
+  }
+  m.set_cursor_type(1);
+  m.gotoxy(30, 7);
+  paint();
+  EXPECT_EQ(grid.cursor_row(), 6);
+  EXPECT_EQ(grid.cursor_column(), 29);
+  EXPECT_TRUE(shows(grid, m, map, false));
+}
+
+// With am but no xenl, writing a row's last column puts the terminal's
+// cursor on the next row at once; a cursor move later in the same paint
+// must still land where the model says.
+TEST(Painter, CursorLandsWhereTheModelSaysAfterARowsLastColumn) {
+  for (const char* term : {"cygwin", "ansi"}) {
+    SCOPED_TRACE(term);
+    std::unique_ptr<Terminfo> ti = load(term);
+    ASSERT_NE(ti, nullptr);
+    ASSERT_TRUE(ti->flag(FlagCap::kAm) && !ti->flag(FlagCap::kXenl));
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid(25, 80, false);
+    ScreenModel m(25);
+    m.set_cursor_type(1);
+    painter.enter();
+    std::string out;
+    auto paint = [&] {
+      out.clear();
+      painter.paint(m, 0, &out);
+      grid.play(out);
+    };
+    paint();
+    struct Write {
+      int row, cursor_row, cursor_column;
+    };
+    // The last column written on the cursor's own row, above it, below it.
+    for (const Write& w : {Write{5, 5, 70}, Write{5, 5, 1}, Write{3, 9, 10}, Write{12, 4, 79}}) {
+      SCOPED_TRACE("row " + std::to_string(w.row));
+      m.gotoxy(76, w.row);
+      m.write(std::string("x") + static_cast<char>('a' + w.row) + "yz!", false);
+      m.gotoxy(w.cursor_column, w.cursor_row);
+      paint();
+      EXPECT_EQ(grid.at(w.row - 1, 79).text, "!");
+      EXPECT_EQ(grid.cursor_row(), w.cursor_row - 1);
+      EXPECT_EQ(grid.cursor_column(), w.cursor_column - 1);
+      EXPECT_TRUE(shows(grid, m, map, true));
+    }
+  }
+}
+
+// Leaving, from every state the list screen can be in, turns every mode
+// off; so do the signal handlers' reset and the bytes of a leave after a
+// continue, when the modes were forgotten.
+TEST(Painter, EveryModeIsOffOnEveryWayOut) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "vt100", "linux",
+                           "cygwin", "st-256color", "rxvt-unicode-256color"}) {
+    SCOPED_TRACE(term);
+    std::unique_ptr<Terminfo> ti = load(term);
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    for (bool cursor_shown : {false, true}) {
+      for (int way = 0; way < 3; ++way) {
+        Painter painter(*ti, map, {}, true);
+        painter.set_size(25, 80);
+        EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+        ScreenModel m(25);
+        selkora::testing::scenario_fill(m, 0, 0);
+        m.set_cursor_type(cursor_shown ? 1 : 0);
+        painter.enter();
+        std::string out;
+        painter.paint(m, 0, &out);
+        EXPECT_EQ(grid.modes().mouse_buttons, false);
+        grid.play(out);
+        EXPECT_EQ(grid.modes().mouse_sgr, !ti->str(StringCap::kKmous).empty());
+        out.clear();
+        if (way == 0) {
+          painter.leave(&out);
+        } else if (way == 1) {
+          painter.forget_modes();
+          painter.paint(m, 0, &out);
+          painter.leave(&out);
+        } else {
+          for (const std::string& piece : painter.reset_pieces()) out += piece;
+        }
+        grid.play(out);
+        EXPECT_EQ(grid.modes().on(), "")
+            << "way " << way << ", cursor " << (cursor_shown ? "shown" : "hidden");
+        EXPECT_TRUE(grid.faults().empty()) << grid.faults().front();
+      }
+    }
+  }
+}
+
+// The signal handlers' reset is copied into a fixed buffer: what must go
+// first (the alternate screen left, the cursor shown) is there whole even
+// when a capability is too long for the buffer, which is then left out,
+// not cut.
+TEST(Painter, ResetKeepsWhatMustHappenFirstWhenACapabilityIsTooLong) {
+  const std::string long_sgr0 = "\\E[m" + std::string(600, 'x');
+  CraftedEntry crafted("selkora-long-sgr0",
+                       "\tam, xenl, cols#80, lines#25, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+                       "\tsgr0=" +
+                           long_sgr0 +
+                           ",\n\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l,"
+                           " cnorm=\\E[?25h,\n\tsmacs=\\E(0, rmacs=\\E(B,\n");
+  ASSERT_TRUE(crafted.compiled());
+  std::unique_ptr<Terminfo> ti = load(crafted.name());
+  ASSERT_NE(ti, nullptr);
+  ASSERT_EQ(ti->str(StringCap::kSgr0).size(), 603u);
+  const sjis::Codeset codeset("UTF-8");
+  const DisplayMap map(codeset, {});
+  Painter painter(*ti, map, {}, true);
+  Signals signals;
+  signals.guard_terminal(-1, painter.reset_pieces());
+  EXPECT_EQ(signals.reset_bytes(), "\x1b[?1049l\x1b[?25h\x1b(B");
+  signals.guard_terminal(-1, {});
+}
+
+// What each paint of a fixed session sends, held to a budget per terminal
+// just above what it sends today: a capability lost (a misspelt name, a
+// broken compiled form) makes some paint longer and fails here, not only
+// in a benchmark. Without hpa, xterm's first frame takes 2368 bytes and a
+// page move 1148.
+TEST(Painter, EachPaintOfASessionStaysWithinItsBudget) {
+  struct Budget {
+    const char* term;
+    std::size_t first_frame, cursor_step, page_move, leave;
+  };
+  for (const Budget& b :
+       {Budget{"xterm-256color", 2330, 160, 975, 60}, Budget{"tmux-256color", 2335, 198, 965, 50},
+        Budget{"vt100", 2365, 205, 1135, 16}}) {
+    SCOPED_TRACE(b.term);
+    std::unique_ptr<Terminfo> ti = load(b.term);
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, true);
+    painter.set_size(25, 80);
+    ScreenModel m(25), other(25);
+    selkora::testing::scenario_fill(m, 0, 0);
+    selkora::testing::scenario_fill(other, 23, 0);
+    m.set_cursor_type(0);
+    std::string out;
+    painter.enter();
+    painter.paint(m, 0, &out);
+    EXPECT_LE(out.size(), b.first_frame) << "the first frame";
+    // In bench_paint's order: page moves, cursor steps, nothing changed,
+    // leaving.
+    std::size_t most = 0;
+    for (int i = 0; i < 4; ++i) {
+      out.clear();
+      painter.paint(i % 2 == 0 ? other : m, 0, &out);
+      most = std::max(most, out.size());
+    }
+    EXPECT_LE(most, b.page_move) << "a page move";
+    most = 0;
+    int cursor = 0, step = 1;
+    for (int i = 0; i < 40; ++i) {
+      selkora::testing::scenario_step(m, &cursor, &step);
+      out.clear();
+      painter.paint(m, 0, &out);
+      most = std::max(most, out.size());
+    }
+    EXPECT_LE(most, b.cursor_step) << "a cursor step";
+    out.clear();
+    painter.paint(m, 0, &out);
+    EXPECT_EQ(out.size(), 0u) << "nothing changed";
+    out.clear();
+    painter.leave(&out);
+    EXPECT_LE(out.size(), b.leave) << "leaving";
+  }
 }
 
 }  // namespace

@@ -207,14 +207,20 @@ Signals::~Signals() {
   sigaltstack(&ss, nullptr);
 }
 
-void Signals::guard_terminal(int tty_fd, const std::string& reset) {
+void Signals::guard_terminal(int tty_fd, const std::vector<std::string>& pieces) {
   if (tty_fd >= 0) arm();
   g_guarded = 0;
   g_tty_fd = tty_fd;
-  g_reset_length = std::min(reset.size(), sizeof g_reset);
-  std::memcpy(g_reset, reset.data(), g_reset_length);
+  g_reset_length = 0;
+  for (const std::string& piece : pieces) {
+    if (piece.size() > sizeof g_reset - g_reset_length) continue;
+    std::memcpy(g_reset + g_reset_length, piece.data(), piece.size());
+    g_reset_length += piece.size();
+  }
   g_guarded = tty_fd >= 0 ? 1 : 0;
 }
+
+std::string Signals::reset_bytes() const { return std::string(g_reset, g_reset_length); }
 
 void Signals::set_screen_up(bool up) { g_screen_up = up ? 1 : 0; }
 

@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,11 +32,15 @@ class Signals {
   Signals(const Signals&) = delete;
   Signals& operator=(const Signals&) = delete;
 
-  // From now on a signal that ends the program first writes `reset` to
+  // From now on a signal that ends the program first writes the reset to
   // tty_fd (while the screen is up) and puts `mode` back (once the terminal
-  // mode has been changed). The bytes are copied; a tty_fd of -1 guards
-  // nothing.
-  void guard_terminal(int tty_fd, const std::string& reset);
+  // mode has been changed). The reset is `pieces` in their order, copied
+  // into a fixed buffer; a piece too long for what is left of it is left
+  // out, never cut, and the pieces after it still go in. A tty_fd of -1
+  // guards nothing.
+  void guard_terminal(int tty_fd, const std::vector<std::string>& pieces);
+  // The reset as the handlers would write it (for tests).
+  std::string reset_bytes() const;
   // Whether the alternate screen is in use, and whether the terminal is in
   // selkora's mode (and so must be given back), with the mode to give back.
   void set_screen_up(bool up);

@@ -102,9 +102,9 @@ bool TerminalDevice::usable() {
   probe_request_ = terminfo_->str(StringCap::kU7);
   if (utf8 && options_.ambiguous == AmbiguousWidth::kAsk && !probe_request_.empty())
     probe_ = Probe::kNotAsked;
-  painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition);
+  painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
-  signals_.guard_terminal(tty_->fd(), painter_->reset_bytes());
+  signals_.guard_terminal(tty_->fd(), painter_->reset_pieces());
   return true;
 }
 
@@ -276,6 +276,7 @@ void TerminalDevice::handle_events(const ScreenModel* shown) {
     if (screen_up_) {
       take_raw_mode();
       follow_size();
+      painter_->forget_modes();
       repaint(shown);
     } else if (key_read_) {
       take_raw_mode();

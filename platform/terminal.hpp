@@ -30,6 +30,8 @@ struct TerminalOptions {
   std::string tty_path = "/dev/tty";
   RenditionOptions rendition;
   AmbiguousWidth ambiguous = AmbiguousWidth::kAsk;
+  // Mouse reporting while the list screen is up, where the entry has kmous.
+  bool mouse = true;
 };
 
 class TerminalDevice final : public Device {

@@ -1,8 +1,9 @@
 // The terminfo entry through the tinfo library: setupterm() once per probe,
 // the capabilities read with tigetstr/tigetflag/tigetnum, and the entry
-// freed with del_curterm(). Parameters are put in here rather than by
-// tiparm(), whose buffer, when memory runs out, ends the process from
-// inside the library.
+// freed with del_curterm(). Parameters are put in by selkora's own
+// interpreter (parameters.hpp) rather than by tiparm(), whose buffer, when
+// memory runs out, ends the process from inside the library, and whose
+// arithmetic a crafted entry can make trap.
 #include "platform/terminfo.hpp"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <new>
 
 #include "platform/descriptors.hpp"
+#include "platform/parameters.hpp"
 #include "platform/signals.hpp"
 
 // Last: its capability macros (lines, columns, bell, ...) would collide
@@ -52,185 +54,7 @@ std::string without_padding(const char* s) {
 
 bool absent(const char* s) { return s == nullptr || s == reinterpret_cast<char*>(-1); }
 
-// The operators of two operands, b on top of the stack and a under it.
-struct BinaryOperator {
-  char code;
-  int (*apply)(int a, int b);
-};
-constexpr BinaryOperator kBinaryOperators[] = {
-    {'+', [](int a, int b) { return a + b; }},
-    {'-', [](int a, int b) { return a - b; }},
-    {'*', [](int a, int b) { return a * b; }},
-    {'/', [](int a, int b) { return b != 0 ? a / b : 0; }},
-    {'m', [](int a, int b) { return b != 0 ? a % b : 0; }},
-    {'&', [](int a, int b) { return a & b; }},
-    {'|', [](int a, int b) { return a | b; }},
-    {'^', [](int a, int b) { return a ^ b; }},
-    {'=', [](int a, int b) { return a == b ? 1 : 0; }},
-    {'<', [](int a, int b) { return a < b ? 1 : 0; }},
-    {'>', [](int a, int b) { return a > b ? 1 : 0; }},
-    {'A', [](int a, int b) { return a != 0 && b != 0 ? 1 : 0; }},
-    {'O', [](int a, int b) { return a != 0 || b != 0 ? 1 : 0; }},
-};
-
-// The terminfo parameter language (terminfo(5), "Parameterized Strings") on
-// integer parameters: %p, %d and its printf forms, %c, %i, %{n}, %'c',
-// arithmetic, logic, bit operations, variables and %? %t %e %;.
-class ParameterMachine {
- public:
-  explicit ParameterMachine(const int (&params)[9]) {
-    std::copy(std::begin(params), std::end(params), p_);
-  }
-
-  std::string run(const char* s) {
-    for (const char* c = s; *c != '\0'; ++c) {
-      if (*c != '%') {
-        out_ += *c;
-      } else if (*++c == '\0') {
-        break;
-      } else {
-        code(c);
-      }
-    }
-    return out_;
-  }
-
- private:
-  void push(int v) {
-    if (depth_ < kDepth) stack_[depth_++] = v;
-  }
-  int pop() { return depth_ > 0 ? stack_[--depth_] : 0; }
-
-  // A variable named by the letter after c: a-z dynamic, A-Z static;
-  // nullptr for any other byte.
-  int* variable(const char*& c) {
-    if (c[1] >= 'a' && c[1] <= 'z') return &dynamic_[*++c - 'a'];
-    if (c[1] >= 'A' && c[1] <= 'Z') return &fixed_[*++c - 'A'];
-    return nullptr;
-  }
-
-  // Runs the code whose letter c points at, leaving c on its last byte
-  // (never past the string's NUL).
-  void code(const char*& c) {
-    for (const BinaryOperator& op : kBinaryOperators) {
-      if (op.code == *c) {
-        const int b = pop(), a = pop();
-        push(op.apply(a, b));
-        return;
-      }
-    }
-    switch (*c) {
-      case '%':
-        out_ += '%';
-        return;
-      case 'c': {
-        // A terminfo string holds no NUL: a zero goes out as 0x80, as the
-        // library sends it.
-        const int v = pop();
-        out_ += static_cast<char>(v == 0 ? 0x80 : v);
-        return;
-      }
-      case 'p':
-        if (c[1] >= '1' && c[1] <= '9') push(p_[*++c - '1']);
-        return;
-      case 'P':
-        if (int* v = variable(c)) *v = pop();
-        return;
-      case 'g':
-        if (int* v = variable(c)) push(*v);
-        return;
-      case '\'':
-        if (c[1] != '\0') {
-          push(static_cast<unsigned char>(c[1]));
-          c += c[2] == '\'' ? 2 : 1;
-        }
-        return;
-      case '{': {
-        int n = 0;
-        for (++c; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
-        if (*c != '}') --c;
-        push(n);
-        return;
-      }
-      case 'l':  // the length of a string parameter: there are none here
-        pop();
-        push(0);
-        return;
-      case 'i':
-        ++p_[0];
-        ++p_[1];
-        return;
-      case '!':
-        push(pop() == 0 ? 1 : 0);
-        return;
-      case '~':
-        push(~pop());
-        return;
-      case '?':
-      case ';':
-        return;
-      case 't':
-        if (pop() == 0) skip(c, true);
-        return;
-      case 'e':
-        skip(c, false);  // the then-part ran: skip the else-part
-        return;
-      default:
-        conversion(c);
-    }
-  }
-
-  // From the byte after c, skips to the %e (to_else) or %; that ends the
-  // current branch, past nested conditionals; c is left on that letter, or
-  // on the last byte of the string.
-  static void skip(const char*& c, bool to_else) {
-    int level = 0;
-    for (++c; *c != '\0'; ++c) {
-      if (c[0] != '%' || c[1] == '\0') continue;
-      ++c;
-      if (*c == '?') {
-        ++level;
-      } else if (*c == ';') {
-        if (level-- == 0) return;
-      } else if (*c == 'e' && level == 0 && to_else) {
-        return;
-      }
-    }
-    --c;  // on the NUL: the caller's loop must stop there, not past it
-  }
-
-  // A printf conversion: [:][flags][width][.precision] then d o x X (or s,
-  // taken as d: no string parameters here).
-  void conversion(const char*& c) {
-    const char* start = *c == ':' ? c + 1 : c;
-    const char* end = start;
-    while (*end == '-' || *end == '+' || *end == '#' || *end == ' ' || *end == '0') ++end;
-    while ((*end >= '0' && *end <= '9') || *end == '.') ++end;
-    if (*end != 'd' && *end != 'o' && *end != 'x' && *end != 'X' && *end != 's') return;
-    char format[24] = "%";
-    std::size_t n = 1;
-    for (const char* f = start; f <= end && n + 1 < sizeof format; ++f)
-      format[n++] = *f == 's' ? 'd' : *f;
-    format[n] = '\0';
-    char number[48];
-    std::snprintf(number, sizeof number, format, pop());
-    out_ += number;
-    c = end;
-  }
-
-  static constexpr int kDepth = 32;
-  int p_[9];
-  int stack_[kDepth];
-  int depth_ = 0;
-  int dynamic_[26] = {}, fixed_[26] = {};
-  std::string out_;
-};
-
 }  // namespace
-
-std::string expand_parameters(const char* s, const int (&params)[9]) {
-  return ParameterMachine(params).run(s);
-}
 
 namespace {
 
@@ -294,6 +118,7 @@ const char* capability_name(NumberCap cap) { return kNumbers[at(cap)].name; }
 
 struct Terminfo::Entry {
   std::string strings[std::size(kStrings)];  // without their padding
+  CompiledParameters compiled[std::size(kStrings)];
   bool flags[std::size(kFlags)] = {};
   int numbers[std::size(kNumbers)] = {};
 };
@@ -348,8 +173,11 @@ std::unique_ptr<Terminfo> Terminfo::load(const char* term, int fd) {
   t->term_ = call.made;
   t->name_ = term;
   t->entry_ = std::make_unique<Entry>();
-  for (std::size_t i = 0; i < std::size(kStrings); ++i)
-    if (!absent(call.strings[i])) t->entry_->strings[i] = without_padding(call.strings[i]);
+  for (std::size_t i = 0; i < std::size(kStrings); ++i) {
+    if (absent(call.strings[i])) continue;
+    t->entry_->strings[i] = without_padding(call.strings[i]);
+    t->entry_->compiled[i].compile(t->entry_->strings[i].c_str());
+  }
   for (std::size_t i = 0; i < std::size(kFlags); ++i) t->entry_->flags[i] = call.flags[i] > 0;
   for (std::size_t i = 0; i < std::size(kNumbers); ++i)
     t->entry_->numbers[i] = call.numbers[i] < 0 ? -1 : call.numbers[i];
@@ -377,9 +205,19 @@ bool Terminfo::flag(FlagCap cap) const { return entry_->flags[at(cap)]; }
 int Terminfo::num(NumberCap cap) const { return entry_->numbers[at(cap)]; }
 
 std::string Terminfo::param(StringCap cap, int p1, int p2) const {
+  std::string s;
+  append_param(cap, p1, p2, &s);
+  return s;
+}
+
+void Terminfo::append_param(StringCap cap, int p1, int p2, std::string* out) const {
   const std::string& s = str(cap);
-  if (s.empty()) return {};
-  return expand_parameters(s.c_str(), {p1, p2});
+  if (s.empty()) return;
+  const CompiledParameters& compiled = entry_->compiled[at(cap)];
+  if (compiled.compiled())
+    compiled.expand(p1, p2, out);
+  else
+    *out += expand_parameters(s.c_str(), {p1, p2}).text;
 }
 
 std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
@@ -388,7 +226,8 @@ std::string Terminfo::sgr(bool reverse, bool underline, bool blink, bool bold,
   if (s.empty()) return {};
   // standout, underline, reverse, blink, dim, bold, invisible, protect, altcharset
   return expand_parameters(s.c_str(), {0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
-                                       bold ? 1 : 0, 0, 0, altcharset ? 1 : 0});
+                                       bold ? 1 : 0, 0, 0, altcharset ? 1 : 0})
+      .text;
 }
 
 TerminalProbe probe_terminal(const char* tty_path, const char* term) {

@@ -35,6 +35,10 @@ class Terminfo {
   int num(NumberCap cap) const;
   // A string capability with its parameters put in; "" when absent.
   std::string param(StringCap cap, int p1, int p2 = 0) const;
+  // The same, appended to *out: the plain strings of cursor moves, erases
+  // and repeats are put in by their compiled form, without the
+  // interpreter.
+  void append_param(StringCap cap, int p1, int p2, std::string* out) const;
   // The sgr capability for these renditions; "" when the terminal has none.
   std::string sgr(bool reverse, bool underline, bool blink, bool bold, bool altcharset) const;
 
@@ -50,12 +54,6 @@ class Terminfo {
 const char* capability_name(StringCap cap);
 const char* capability_name(FlagCap cap);
 const char* capability_name(NumberCap cap);
-
-// Puts integer parameters into a terminfo string capability (terminfo(5),
-// "Parameterized Strings"), as the library's tiparm does, allocating only
-// the result; a malformed string gives what it gives, never reading past
-// its end.
-std::string expand_parameters(const char* cap, const int (&params)[9]);
 
 // What the controlling terminal is: its descriptor (opened read-write,
 // close-on-exec, not made the controlling terminal) and terminfo entry, or

@@ -8,8 +8,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/parameters.hpp"
 #undef lines
 #undef columns
 
@@ -42,7 +48,8 @@ TEST(Terminfo, ParametersAsTheLibraryPutsThemIn) {
            {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 254}, {7, 255}, {'q', 27}}) {
         int p[9] = {a, b};
         const std::string want = tinfo_expanded(cap, p);
-        EXPECT_EQ(ti->param(cap, a, b), want) << term << " " << capability_name(cap) << "(" << a << ", " << b << ")";
+        EXPECT_EQ(ti->param(cap, a, b), want)
+            << term << " " << capability_name(cap) << "(" << a << ", " << b << ")";
       }
     }
     for (int bits = 0; bits < 32; ++bits) {
@@ -77,18 +84,136 @@ TEST(Terminfo, EveryCapabilityNameIsOneTheLibraryKnows) {
   close(null);
 }
 
-// Strings cut short or malformed never read past their end (the
-// sanitizers watch) and give what the library gives where it gives
-// anything.
-TEST(Terminfo, MalformedParameterStringsStopAtTheirEnd) {
-  for (const char* s : {"%", "%5", "%:", "%p", "%P", "%g", "%'", "%'x", "%{12", "%?%p1%t",
-                        "%?%p1%tx%e", "%?", "x%e", "%p1%5.2", "%p1%p2%+%d%", "%p9%d%p0%d"}) {
-    SCOPED_TRACE(s);
-    // A heap copy of exactly its size: a read past its end is caught.
-    const std::size_t n = std::strlen(s) + 1;
-    std::unique_ptr<char[]> copy(new char[n]);
-    std::memcpy(copy.get(), s, n);
-    (void)expand_parameters(copy.get(), {3, 4});
+std::vector<std::string> installed_entries() {
+  std::set<std::string> names;
+  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
+    std::error_code error;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, error))
+      if (e.is_regular_file()) names.insert(e.path().filename().string());
+  }
+  return {names.begin(), names.end()};
+}
+
+// What the library gives for s, its static variables zeroed first as
+// selkora's are for every string; nullopt where the library itself is
+// undefined for s.
+std::optional<std::string> library_gives(const char* s, const int (&p)[9]) {
+  if (expand_parameters(s, p).beyond_library) return std::nullopt;
+  static const std::string kZeroed = [] {
+    std::string z;
+    for (char v = 'A'; v <= 'Z'; ++v) z += std::string("%{0}%P") + v;
+    return z;
+  }();
+  (void)tiparm(kZeroed.c_str());
+  const char* out = tiparm(s, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+  return std::string(out == nullptr ? "" : out);
+}
+
+constexpr StringCap kParameterised[] = {
+    StringCap::kCup,   StringCap::kHpa,  StringCap::kVpa,   StringCap::kEch, StringCap::kRep,
+    StringCap::kSetaf, StringCap::kSetf, StringCap::kSetab, StringCap::kCuf, StringCap::kCub,
+    StringCap::kCud,   StringCap::kCuu,  StringCap::kIch,   StringCap::kDch, StringCap::kIl,
+    StringCap::kDl,    StringCap::kCsr};
+
+// Every entry installed: selkora's interpreter gives what tiparm gives
+// (where tiparm is defined), and the compiled form of a cursor move, an
+// erase or a repeat gives what the interpreter gives.
+TEST(Terminfo, EveryInstalledEntryExpandsAsTheLibraryDoes) {
+  const int null = open("/dev/null", O_RDWR);
+  const std::vector<std::string> entries = installed_entries();
+  ASSERT_GT(entries.size(), 100u) << "ncurses-base and ncurses-term";
+  int loaded = 0, compiled = 0;
+  for (const std::string& term : entries) {
+    std::unique_ptr<Terminfo> ti = Terminfo::load(term.c_str(), null);
+    if (!ti) continue;
+    ++loaded;
+    for (StringCap cap : kParameterised) {
+      const std::string& s = ti->str(cap);
+      if (s.empty()) continue;
+      CompiledParameters c;
+      compiled += c.compile(s.c_str()) ? 1 : 0;
+      for (auto [a, b] : {std::pair{0, 0},
+                          {1, 2},
+                          {9, 10},
+                          {24, 79},
+                          {79, 24},
+                          {99, 254},
+                          {254, 99},
+                          {7, 255},
+                          {'q', 27},
+                          {1000, 3},
+                          {-1, 256}}) {
+        const Expansion mine = expand_parameters(s.c_str(), {a, b});
+        const std::optional<std::string> library = library_gives(s.c_str(), {a, b});
+        if (library) {
+          EXPECT_EQ(mine.text, *library)
+              << term << " " << capability_name(cap) << "(" << a << ", " << b << ")";
+        }
+        EXPECT_EQ(ti->param(cap, a, b), mine.text)
+            << term << " " << capability_name(cap) << "(" << a << ", " << b << ")";
+      }
+    }
+  }
+  EXPECT_GT(loaded, 100);
+  EXPECT_GT(compiled, 1000) << "most cursor moves take the compiled form";
+  close(null);
+}
+
+// The cursor moves of the common entries, over every place of a screen
+// of 255 rows: the compiled form the painter uses and the interpreter
+// agree byte for byte.
+TEST(Terminfo, CursorMovesOverTheWholeScreenAsTheInterpreterPutsThem) {
+  const int null = open("/dev/null", O_RDWR);
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "vt100", "linux",
+                           "ansi", "cygwin", "rxvt-unicode-256color", "st-256color", "putty"}) {
+    std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
+    if (!ti) continue;
+    for (StringCap cap : {StringCap::kCup, StringCap::kHpa, StringCap::kVpa}) {
+      const std::string& s = ti->str(cap);
+      if (s.empty()) continue;
+      for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 81; ++column) {
+          std::string out;
+          ti->append_param(cap, row, column, &out);
+          ASSERT_EQ(out, expand_parameters(s.c_str(), {row, column}).text)
+              << term << " " << capability_name(cap) << "(" << row << ", " << column << ")";
+        }
+    }
+  }
+  close(null);
+}
+
+// Odd strings, compared with the library itself wherever it is defined.
+TEST(Terminfo, OddStringsAsTheLibraryPutsThemIn) {
+  for (const char* s : {"%d;%d",
+                        "%i%d;%d",
+                        "%i%p1%d",
+                        "%p1%p2%p3%d%d%d",
+                        "%{1}%{2}%{3}%{4}%{5}%{6}%{7}%{8}%{9}%{10}"
+                        "%{11}%{12}%{13}%{14}%{15}%{16}%{17}%{18}%{19}%{20}%{21}%d%d%d",
+                        "%p1%5.2d|%p1%:-5x|%p1%#o",
+                        "%pxy%d",
+                        "%{12%d",
+                        "%'xy%c",
+                        "%p9%d%p0%d",
+                        "%?%p1%t%?%p2%ta%eb%;%ec%;",
+                        "%p1%099999999d",
+                        "%p1%10001d",
+                        "%p1%5.3.2d",
+                        "%p1%-5d",
+                        "a%p1%cb",
+                        "%?%p1%t%%e%ex%;y",
+                        "%{5}%5s|",
+                        "%{5}%l%d",
+                        "%c%c",
+                        "%P%d",
+                        "%gA%d",
+                        "%{7}%PA%{8}%Pz%gA%d%gz%d"}) {
+    for (auto [a, b] : {std::pair{0, 0}, {3, 4}, {256, 1}, {-5, 99}}) {
+      const std::optional<std::string> library = library_gives(s, {a, b});
+      ASSERT_TRUE(library) << s;
+      EXPECT_EQ(expand_parameters(s, {a, b}).text, *library) << s << " (" << a << ", " << b << ")";
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e_sample.hpp"
+#include "tests/emulated_terminal.hpp"
 
 namespace selkora::e2e {
 namespace {
@@ -114,8 +115,14 @@ bool modes_equal(const termios& a, const termios& b) {
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-// The terminal as the run left it: off the alternate screen, cursor shown.
+// The terminal as the run left it: off the alternate screen, cursor shown,
+// every other mode off (played on the emulated terminal).
 ::testing::AssertionResult given_back(const std::string& out) {
+  selkora::testing::EmulatedTerminal terminal(25, 80);
+  terminal.allow_scrolling(true);
+  terminal.play(out);
+  if (!terminal.modes().on().empty())
+    return ::testing::AssertionFailure() << "left with " << terminal.modes().on() << " on";
   const std::size_t entered = out.rfind("\x1b[?1049h");
   if (entered != std::string::npos && out.find("\x1b[?1049l", entered) == std::string::npos)
     return ::testing::AssertionFailure() << "left on the alternate screen";

@@ -128,12 +128,16 @@ std::vector<std::vector<PaneCell>> Tmux::cells() {
 
 PaneState Tmux::state() {
   std::string s = tmux({"display-message", "-p", "-t", kSession,
-                        "#{cursor_flag} #{cursor_x} #{cursor_y} #{alternate_on}"});
+                        "#{cursor_flag} #{cursor_x} #{cursor_y} #{alternate_on}"
+                        " #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag}"});
   PaneState st;
-  int flag = 0, alt = 0;
-  if (std::sscanf(s.c_str(), "%d %d %d %d", &flag, &st.cursor_x, &st.cursor_y, &alt) == 4) {
+  int flag = 0, alt = 0, keypad_cursor = 0, keypad = 0, mouse = 0;
+  if (std::sscanf(s.c_str(), "%d %d %d %d %d %d %d", &flag, &st.cursor_x, &st.cursor_y, &alt,
+                  &keypad_cursor, &keypad, &mouse) == 7) {
     st.cursor_visible = flag != 0;
     st.alternate = alt != 0;
+    st.keypad = keypad_cursor != 0 || keypad != 0;
+    st.mouse = mouse != 0;
   }
   return st;
 }
@@ -219,6 +223,7 @@ std::string Tmux::dump() {
   out << "--- pane " << width_ << "x" << height_ << ", cursor "
       << (st.cursor_visible ? "shown" : "hidden") << " at (" << st.cursor_x << ", " << st.cursor_y
       << "), " << (st.alternate ? "alternate" : "normal") << " screen, "
+      << (st.keypad ? "keypad mode, " : "") << (st.mouse ? "mouse reporting, " : "")
       << (exited() ? "program ended: " + trimmed(slurp(run_file("status")))
                    : std::string("program running"))
       << "\n";

@@ -32,6 +32,8 @@ struct PaneState {
   bool cursor_visible = false;
   int cursor_x = 0, cursor_y = 0;
   bool alternate = false;  // the program is on the alternate screen
+  bool keypad = false;     // the cursor keys' or the keypad's application mode
+  bool mouse = false;      // mouse reporting in any form
 };
 
 class Tmux {
