@@ -265,8 +265,6 @@ unsigned pc98key(int function) { return function == 0 ? read_key().value() : 0; 
 
 // ---- Shift-JIS -------------------------------------------------------------
 
-int iskanji(int c) { return sjis::is_lead(static_cast<unsigned char>(c & 0xFF)) ? 1 : 0; }
-
 const char* jstrstr(const char* s, const char* t) { return sjis::find(s, t); }
 
 // ---- DOS -------------------------------------------------------------------
