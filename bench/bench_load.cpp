@@ -1,16 +1,18 @@
 // Loading speed: a capture of 1500 message lines and a 50 MB capture with
 // one message line in 500, each in Shift-JIS and in UTF-8 made from the same
-// text, loaded in this process; and the time the real program takes to its
-// first frame beside the time `grep -c` takes to count the same lines in
-// the same file, with the program's peak memory.
+// text, with CR LF line ends and with LF alone. Loaded in this process, and
+// beside a program that only counts the newlines of the same file with
+// memchr over reads of 1 MB, the speed of a line scan; and the time the
+// real program takes to its first frame beside the time `grep -c` takes to
+// count the same lines in the same file, with the program's peak memory.
 //
 //   bench_load [selkora, default beside this program] [directory, default /tmp]
 //
 // The first frame is timed in a pseudo-terminal of 80 x 25 (TERM
 // xterm-256color, LC_ALL C.UTF-8, standard output to /dev/null): from the
 // start until the terminal has been quiet for a while after its first
-// burst. The runs of selkora and grep alternate; the figure is the median
-// of the paired ratios.
+// burst. Paired figures alternate the two runs, round by round; the figure
+// is the median of the paired ratios.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -107,30 +109,31 @@ Text words(int i, std::size_t bytes) {
 }
 
 // A capture line as a host lists it: number, date, time, user, subject.
-Text message_line(int number, int i) {
+Text message_line(int number, int i, const char* eol) {
   char head[64];
   std::snprintf(head, sizeof head, "%4d 12/%02d %02d:%02d PCV%05d ", number, i % 28 + 1, i % 24,
                 i % 60, i % 99999);
   Text t = ascii(head);
   t += words(i, 30 + static_cast<std::size_t>(i % 40));
-  t += ascii("\r\n");
+  t += ascii(eol);
   return t;
 }
 
 // Text between the message lines: bodies, headers, prompts, each line no
 // wider than a terminal of 80 columns (a Shift-JIS byte is a column).
-Text other_line(int i) {
+Text other_line(int i, const char* eol) {
   Text t;
   if (i % 97 == 0) {
     t = ascii("*** ");
     t += words(i, 20);
-    t += ascii(" ***\r\n");
+    t += ascii(" ***");
+    t += ascii(eol);
     return t;
   }
-  if (i % 31 == 0) return ascii("\r\n");
+  if (i % 31 == 0) return ascii(eol);
   t = ascii(i % 3 == 0 ? "  " : "");
   t += words(i, 50 + static_cast<std::size_t>(i % 28));
-  t += ascii("\r\n");
+  t += ascii(eol);
   return t;
 }
 
@@ -146,19 +149,22 @@ void write_both(const Files& f, const std::vector<Text>& lines) {
   }
 }
 
-void write_captures(const Files& dense, const Files& sparse) {
+void write_dense(const Files& dense, const char* eol) {
   std::vector<Text> lines;
-  for (int i = 0; i < 1500; ++i) lines.push_back(message_line(i % 9999 + 1, i));
+  for (int i = 0; i < 1500; ++i) lines.push_back(message_line(i % 9999 + 1, i, eol));
   write_both(dense, lines);
-  // 50 MB in Shift-JIS; more in UTF-8, where a kanji takes three bytes.
+}
+
+// 50 MB in Shift-JIS; more in UTF-8, where a kanji takes three bytes.
+void write_sparse(const Files& sparse, const char* eol) {
   std::ofstream s(sparse.sjis, std::ios::binary), u(sparse.utf8, std::ios::binary);
   const std::size_t target = 50u << 20;
   std::size_t written = 0;
   int messages = 0;
   for (int i = 0; written < target; ++i) {
     // Up to 1400 message lines, short of the capacity and its question.
-    const Text t =
-        i % 500 == 0 && messages < 1400 ? message_line(++messages % 9999 + 1, i) : other_line(i);
+    const Text t = i % 500 == 0 && messages < 1400 ? message_line(++messages % 9999 + 1, i, eol)
+                                                   : other_line(i, eol);
     s << t.sjis;
     u << t.utf8;
     written += t.sjis.size();
@@ -196,6 +202,53 @@ double megabytes(const std::string& path) {
   return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
 }
 
+// The newlines of a file counted with memchr over reads of 1 MB: the speed
+// of a line scan. Milliseconds.
+double memchr_count_ms(const std::string& path, long* lines) {
+  const auto start = Clock::now();
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  std::vector<char> buffer(1 << 20);
+  long count = 0;
+  ssize_t n;
+  while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+    const char* p = buffer.data();
+    const char* const end = p + n;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
+           nullptr) {
+      ++count;
+      ++p;
+    }
+  }
+  close(fd);
+  *lines = count;
+  return ms_since(start);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The loader in this process beside the memchr count of the same file,
+// alternating, round by round.
+void report_scan(const char* label, const std::string& path, int rounds) {
+  std::vector<double> loads, counts, ratios;
+  int lines = 0;
+  long newlines = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    lines = load(path);
+    loads.push_back(ms_since(start));
+    counts.push_back(memchr_count_ms(path, &newlines));
+    ratios.push_back(loads.back() / counts.back());
+  }
+  std::printf(
+      "  %-24s loader %7.2f ms (%d lines)   memchr count %7.2f ms (%ld newlines)   median ratio "
+      "%.2f (%d rounds)\n",
+      label, median(loads), lines, median(counts), newlines, median(ratios), rounds);
+}
+
 // Loading both forms of a capture: milliseconds each and their ratio.
 void report_load(const char* label, const Files& f, int runs) {
   int lines = 0, utf8_lines = 0;
@@ -226,6 +279,20 @@ struct Frame {
   long peak_kb = 0;  // the program's peak resident memory
 };
 
+// The peak resident memory of a running process (VmHWM), in kB. Not
+// ru_maxrss, which counts the forked copy of this program before exec.
+long peak_kb_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  return 0;
+}
+
 // selkora on `input` in a pseudo-terminal of 80 x 25.
 Frame first_frame(const std::string& selkora, const std::string& input, const std::string& output) {
   winsize ws{25, 80, 0, 0};
@@ -243,6 +310,7 @@ Frame first_frame(const std::string& selkora, const std::string& input, const st
   }
   Frame f;
   f.ms = first_burst(master, start, 100);
+  f.peak_kb = peak_kb_of(pid);
   // Ctrl-C ends it without an output file; drain the terminal meanwhile.
   if (write(master, "\x03", 1) != 1) kill(pid, SIGTERM);
   int status;
@@ -258,7 +326,6 @@ Frame first_frame(const std::string& selkora, const std::string& input, const st
     }
   }
   close(master);
-  f.peak_kb = ru.ru_maxrss;
   return f;
 }
 
@@ -278,11 +345,6 @@ double grep_count(const std::string& input, const std::string& output) {
   int status;
   waitpid(pid, &status, 0);
   return ms_since(start);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void report_first_frame(const std::string& selkora, const char* label, const std::string& input,
@@ -316,18 +378,32 @@ int main(int argc, char** argv) {
   const std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const Files dense{dir + "/selkora-bench-1500.log", dir + "/selkora-bench-1500-utf8.log"};
+  const Files dense_lf{dir + "/selkora-bench-1500-lf.log", dir + "/selkora-bench-1500-utf8-lf.log"};
   const Files sparse{dir + "/selkora-bench-50mb.log", dir + "/selkora-bench-50mb-utf8.log"};
-  write_captures(dense, sparse);
+  const Files sparse_lf{dir + "/selkora-bench-50mb-lf.log", dir + "/selkora-bench-50mb-utf8-lf.log"};
+  write_dense(dense, "\r\n");
+  write_dense(dense_lf, "\n");
+  write_sparse(sparse, "\r\n");
+  write_sparse(sparse_lf, "\n");
   std::printf("loading in this process (best of several):\n");
-  report_load("1500 message lines", dense, 50);
-  report_load("50 MB, one line in 500", sparse, 7);
+  report_load("1500 lines, CR LF", dense, 50);
+  report_load("1500 lines, LF", dense_lf, 50);
+  report_load("50 MB, CR LF", sparse, 7);
+  report_load("50 MB, LF", sparse_lf, 7);
+  std::printf("the loader in this process, paired with a memchr count of the newlines:\n");
+  report_scan("50 MB Shift-JIS, CR LF", sparse.sjis, 9);
+  report_scan("50 MB Shift-JIS, LF", sparse_lf.sjis, 9);
+  report_scan("50 MB UTF-8, CR LF", sparse.utf8, 5);
+  report_scan("50 MB UTF-8, LF", sparse_lf.utf8, 5);
   std::printf("the program in a pseudo-terminal, paired with grep -c on the same file:\n");
-  report_first_frame(selkora, "50 MB Shift-JIS", sparse.sjis, dir, 9);
-  report_first_frame(selkora, "50 MB UTF-8", sparse.utf8, dir, 5);
+  report_first_frame(selkora, "50 MB Shift-JIS, CR LF", sparse.sjis, dir, 9);
+  report_first_frame(selkora, "50 MB Shift-JIS, LF", sparse_lf.sjis, dir, 9);
+  report_first_frame(selkora, "50 MB UTF-8, CR LF", sparse.utf8, dir, 5);
+  report_first_frame(selkora, "50 MB UTF-8, LF", sparse_lf.utf8, dir, 5);
   report_first_frame(selkora, "1500 lines Shift-JIS", dense.sjis, dir, 5);
   report_first_frame(selkora, "1500 lines UTF-8", dense.utf8, dir, 5);
   if (std::getenv("KEEP") != nullptr) return 0;
-  for (const Files& f : {dense, sparse}) {
+  for (const Files& f : {dense, dense_lf, sparse, sparse_lf}) {
     std::filesystem::remove(f.sjis);
     std::filesystem::remove(f.utf8);
   }

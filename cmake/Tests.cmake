@@ -13,6 +13,7 @@ set_tests_properties(layers PROPERTIES LABELS unit)
 
 # Unit tests: each beside its module.
 add_executable(selkora_tests
+  platform/ascii_test.cpp
   platform/capture_test.cpp
   platform/console_test.cpp
   platform/display_map_test.cpp
@@ -28,14 +29,19 @@ add_executable(selkora_tests
   platform/std_streams_test.cpp
   platform/locale_test.cpp
   platform/terminfo_test.cpp
+  src/block_source_test.cpp
   src/loader_test.cpp
   src/main_events_test.cpp
   src/main_test.cpp
   src/ops_test.cpp
   src/options_test.cpp
   src/output_test.cpp
+  src/pieces_test.cpp
+  src/reading_choice_test.cpp
   src/screen_test.cpp
+  src/sjis_reading_test.cpp
   src/store_test.cpp
+  src/utf8_reading_test.cpp
 )
 target_link_libraries(selkora_tests PRIVATE selkora_app selkora_testing GTest::gtest GTest::gtest_main util
   Threads::Threads)

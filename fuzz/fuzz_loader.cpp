@@ -1,5 +1,6 @@
-// Feeds the loader from memory, in both encodings: the block scan against
-// the piecewise reader on the same bytes, and a UTF-8 capture against the
+// Feeds the loader from memory, in both encodings and with blocks of every
+// size from one byte on: the block scan against the piecewise reader on the
+// same bytes, and a UTF-8 capture, detected or asked for, against the
 // piecewise reader on its Shift-JIS form (any difference aborts); then the
 // wrap, the newlines, the edge guard, the range list and the echo of what
 // was loaded.
@@ -103,12 +104,12 @@ std::string utf8_from(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte chooses the capacity, the range list, the width of the
   // list window and how much one read of the input hands out; bit 0 of the
-  // second makes the rest UTF-8, bits 1 and 2 choose the loader's block.
+  // second makes the rest UTF-8, bits 1 to 3 choose the loader's block.
   if (size < 2) return 0;
   const std::uint8_t choice = data[0];
   const bool make_utf8 = (data[1] & 1) != 0;
-  constexpr std::size_t kBlocks[] = {1024, 4096, 1024, 1 << 18};
-  selkora::set_load_block(kBlocks[(data[1] >> 1) & 3]);
+  constexpr std::size_t kBlocks[] = {1024, 4096, 1, 1 << 18, 5, 81, 163, 1 << 16};
+  selkora::set_load_block(kBlocks[(data[1] >> 1) & 7]);
   const std::string_view raw(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string bytes = make_utf8 ? utf8_from(raw) : std::string(raw);
   const std::int16_t capacity = (choice & 1) != 0 ? selkora::kSmallLines : selkora::kMaxLines;
@@ -137,8 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome detected = load(loading(platform::Encoding::kDetect), bytes, max_read, capacity);
   if (!(detected == want)) differs("the detected reading and the piecewise reader of its form");
 
-  // UTF-8 asked for, whatever the bytes.
+  // UTF-8 asked for, whatever the bytes: what is no UTF-8 is 〓, in the
+  // text as gets() leaves it (without its CR bytes and byte-order mark).
+  std::string plain(text);
+  std::erase(plain, '\r');
+  if (plain.starts_with("\xEF\xBB\xBF")) plain.erase(0, 3);
+  Outcome as_utf8 = load(selkora::load_from_pieces, platform::to_shift_jis(plain), 0, capacity);
+  as_utf8.out.insert(as_utf8.out.find('\n', 1) + 1, "UTF-8 のファイルとして読み込みます。\n"_sj);
+  as_utf8.out = platform::sjis::Codeset("UTF-8").to_terminal(as_utf8.out);
   const Outcome forced = load(loading(platform::Encoding::kUtf8), bytes, max_read, capacity);
+  if (!(forced == as_utf8)) differs("UTF-8 asked for and the piecewise reader of its form");
   if (forced.status != -1) return 0;
 
   platform::HeadlessConsole console;

@@ -3,6 +3,8 @@
 // UTF-8 lines on a terminal.
 #include "platform/capture.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <new>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -81,6 +84,29 @@ std::size_t ascii_run(const unsigned char* p, std::size_t n) {
   while (i < n && p[i] < 0x80) ++i;
   return i;
 }
+
+// ---- the processor -------------------------------------------------------------
+
+#if defined(__x86_64__)
+// Whether AVX2 can run: the processor has it and the system keeps its
+// registers. Asked once, when a text first needs it, never at start-up
+// (__builtin_cpu_supports would ask at every start, and cpuid is slow
+// under a hypervisor).
+bool avx2_usable() {
+  static const bool usable = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    constexpr unsigned kVectorState = 0x6;  // the XMM and YMM registers
+    if ((low & kVectorState) != kVectorState) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_AVX2) != 0;
+  }();
+  return usable;
+}
+#endif
 
 // ---- the bulk of a text, 32 bytes at a time ------------------------------------
 //
@@ -216,12 +242,26 @@ __attribute__((target("avx2"))) Bulk check_avx2(const unsigned char* p, std::siz
 // The bulk check of the machine, or none (0 bytes checked).
 Bulk check_bulk(const unsigned char* p, std::size_t n) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return check_avx2(p, n);
+  if (avx2_usable()) return check_avx2(p, n);
 #endif
   (void)p;
   (void)n;
   return {0, false, false};
+}
+
+// The end of the bulk's last whole character: the bulk may end inside one,
+// which is then checked again.
+std::size_t bulk_end(const unsigned char* p, std::size_t end) {
+  for (std::size_t back = 1; back <= 3; ++back) {
+    const unsigned char b = p[end - back];
+    if (b >= 0xC0) {
+      const std::size_t length = kLeads[b - 0xC0].length;
+      if (length == 0 || back < length) end -= back;
+      break;
+    }
+    if (b < 0x80) break;
+  }
+  return end;
 }
 
 // ---- names of the encodings ------------------------------------------------
@@ -236,21 +276,13 @@ constexpr EncodingName kEncodingNames[] = {
     {"utf8", Encoding::kUtf8},
 };
 
-bool same_name(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(*a) != fold(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
-
 }  // namespace
 
 Encoding requested_encoding() {
   const char* value = std::getenv("SELKORA_ENCODING");
   if (value == nullptr) return Encoding::kDetect;
   for (const EncodingName& e : kEncodingNames)
-    if (same_name(value, e.name)) return e.encoding;
+    if (equal_folded(value, e.name)) return e.encoding;
   return Encoding::kDetect;
 }
 
@@ -266,30 +298,32 @@ void Utf8Check::feed(const char* text, std::size_t n) {
     if (s.kind == Sequence::kInvalid) valid_ = false;
     if (s.kind == Sequence::kValid) held_ = 0;
   }
+  const std::size_t before = fed_;
+  fed_ += n;
   if (!valid_ || held_ > 0) return;
-  const Bulk bulk = check_bulk(p + i, n - i);
-  if (bulk.error) {
-    valid_ = false;
-    return;
-  }
-  multibyte_ = multibyte_ || bulk.multibyte;
-  if (bulk.checked > 0) {
-    // The bulk may end inside a character: check its last one again.
-    std::size_t end = i + bulk.checked;
-    for (std::size_t back = 1; back <= 3; ++back) {
-      const unsigned char b = p[end - back];
-      if (b >= 0xC0) {
-        const std::size_t length = kLeads[b - 0xC0].length;
-        if (length == 0 || back < length) end -= back;
-        break;
-      }
-      if (b < 0x80) break;
+  // A Shift-JIS text shows itself in its first lines: the start of a text
+  // is checked a sequence at a time, so such a text is told without the
+  // bulk check and without asking the processor what it has.
+  if (before < kFirstStretch) i = check_sequences(p, i, std::min(n, i + kFirstStretch - before), n);
+  // The bulk in chunks, so a fault ends the check soon after it.
+  while (valid_ && n - i >= kBulkChunk / 8) {
+    const Bulk bulk = check_bulk(p + i, std::min(n - i, kBulkChunk));
+    if (bulk.checked == 0) break;
+    if (bulk.error) {
+      valid_ = false;
+      return;
     }
-    i = end;
+    multibyte_ = multibyte_ || bulk.multibyte;
+    i = bulk_end(p, i + bulk.checked);
   }
-  while (valid_ && i < n) {
-    i += ascii_run(p + i, n - i);
-    if (i == n) break;
+  check_sequences(p, i, n, n);
+}
+
+std::size_t Utf8Check::check_sequences(const unsigned char* p, std::size_t i, std::size_t stop,
+                                       std::size_t n) {
+  while (valid_ && i < stop) {
+    i += ascii_run(p + i, stop - i);
+    if (i >= stop) break;
     multibyte_ = true;
     const Sequence s = sequence(p + i, n - i);
     if (s.kind == Sequence::kInvalid) valid_ = false;
@@ -299,6 +333,7 @@ void Utf8Check::feed(const char* text, std::size_t n) {
     }
     i += static_cast<std::size_t>(s.length);
   }
+  return i;
 }
 
 // ---- Utf8ToShiftJis -----------------------------------------------------------
@@ -433,8 +468,7 @@ std::size_t Utf8ToShiftJis::most(const char* text, std::size_t n) {
   // ASCII makes one byte, a character of two bytes or more at most two.
   const auto* p = reinterpret_cast<const unsigned char*>(text);
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && n >= 32) return most_avx2(p, n);
+  if (n >= 32 && avx2_usable()) return most_avx2(p, n);
 #endif
   std::size_t bytes = 0, i = 0;
 #if defined(__SSE2__)

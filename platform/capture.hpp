@@ -39,6 +39,16 @@ class Utf8Check {
   bool is_utf8() const { return valid_ && held_ == 0 && multibyte_; }
 
  private:
+  // The start of a text is checked a sequence at a time, the rest in
+  // chunks of the bulk check.
+  static constexpr std::size_t kFirstStretch = 4096;
+  static constexpr std::size_t kBulkChunk = 4096;
+  // Checks the sequences that begin in p[i .. stop), each judged on the
+  // bytes up to n; returns the offset after the last one.
+  std::size_t check_sequences(const unsigned char* p, std::size_t i, std::size_t stop,
+                              std::size_t n);
+
+  std::size_t fed_ = 0;  // bytes fed so far
   bool valid_ = true;
   bool multibyte_ = false;
   int held_ = 0;  // bytes of an unfinished sequence at the end of the last feed
@@ -74,7 +84,9 @@ class Utf8ToShiftJis {
 };
 
 
-// utf8 as Utf8ToShiftJis converts it, all of it.
+// The program's one conversion of UTF-8 text to Shift-JIS, all of it, as
+// Utf8ToShiftJis converts it: a character code page 932 lacks, and a byte
+// sequence that is not UTF-8, becomes 〓.
 std::string to_shift_jis(std::string_view utf8);
 // True when the whole of `text` is UTF-8 by Utf8Check.
 bool is_utf8(std::string_view text);

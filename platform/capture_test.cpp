@@ -15,31 +15,14 @@
 
 #include "platform/headless.hpp"
 #include "platform/sjis_literal.hpp"
+#include "tests/test_files.hpp"
 
 namespace platform {
 namespace {
 
 using namespace std::string_literals;
 
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | cp >> 6);
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | cp >> 12);
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | cp >> 18);
-    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
+using selkora::testing::utf8;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -229,6 +212,11 @@ TEST(Utf8ToShiftJis, WhatShiftJisCannotHoldBecomesGeta) {
       {"each stray continuation byte", "\x80\x80", "\x81\xAC\x81\xAC"},
       {"a cut sequence at the end", "\xF0\x9F\x98", "\x81\xAC"},
       {"a lead byte that never leads", "\xC1\xF5", "\x81\xAC\x81\xAC"},
+      {"nothing", "", ""},
+      {"a sequence cut short alone", "\xE3\x81", "\x81\xAC"},
+      {"kana, box drawing, an emoji, a stray byte, kanji and the wave dash together",
+       "Aあ┌─ｱ😀\xFF漢\u301C",
+       "A\x82\xA0\x84\xA1\x84\x9F\xB1\x81\xAC\x81\xAC\x8A\xBF\x81\x60"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_shift_jis(c.utf8), c.sjis) << c.name;
 }

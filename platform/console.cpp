@@ -321,8 +321,6 @@ Event next_event() {
 
 // ---- Shift-JIS -------------------------------------------------------------
 
-int iskanji(int c) { return sjis::is_lead(static_cast<unsigned char>(c & 0xFF)) ? 1 : 0; }
-
 const char* jstrstr(const char* s, const char* t) { return sjis::find(s, t); }
 
 // ---- DOS -------------------------------------------------------------------

@@ -20,12 +20,14 @@
 #include <string_view>
 
 // The program's texts as Shift-JIS literals ("..."_sj).
+#include "platform/ascii.hpp"
 #include "platform/capture.hpp"
 #include "platform/dos.hpp"
 // Keys, mouse events and the PC-98 scan codes by name.
 #include "platform/events.hpp"
 #include "platform/exit.hpp"
 #include "platform/scan_codes.hpp"
+#include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "platform/types.hpp"
 
@@ -93,8 +95,9 @@ Event next_event();
 
 // ---- Shift-JIS -----------------------------------------------------------
 
-// Non-zero for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
-int iskanji(int c);
+// Non-zero for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC). Inline: the
+// edge guard and the search ask it of every byte they walk.
+inline int iskanji(int c) { return sjis::is_lead(static_cast<unsigned char>(c & 0xFF)) ? 1 : 0; }
 // First occurrence of t in s at a character boundary, or nullptr. An empty
 // t matches at s. Starts advance by whole characters; bytes compare exactly.
 const char* jstrstr(const char* s, const char* t);

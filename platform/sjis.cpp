@@ -7,6 +7,8 @@
 // loads iconv's modules. iconv converts only to and from other codesets.
 #include "platform/sjis.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -104,7 +106,7 @@ std::string squeeze(std::string_view codeset) {
   std::string s;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
-    s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    s += static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
   }
   return s;
 }
@@ -563,26 +565,6 @@ InputConverter::Result InputConverter::feed(unsigned char byte, std::string* out
 void InputConverter::reset() {
   impl_->pending.clear();
   impl_->utf8 = {};
-}
-
-std::string from_utf8(std::string_view utf8_text) {
-  static const Iconv decoder("UTF-32LE", "UTF-8");
-  std::string out;
-  // Decoded piecewise so that one bad sequence costs only itself.
-  std::size_t i = 0;
-  while (i < utf8_text.size()) {
-    const auto b = static_cast<unsigned char>(utf8_text[i]);
-    std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    length = std::min(length, utf8_text.size() - i);
-    std::string decoded;
-    if (decoder.convert(utf8_text.substr(i, length), &decoded)) {
-      for (char32_t wc : from_utf32(decoded)) out += code_point_to_sjis(wc);
-      i += length;
-    } else {
-      ++i;  // not UTF-8: dropped
-    }
-  }
-  return out;
 }
 
 }  // namespace platform::sjis

@@ -121,9 +121,4 @@ class InputConverter {
   std::unique_ptr<Impl> impl_;
 };
 
-// Converts UTF-8 text to Shift-JIS (code page 932, the box characters as the
-// PC-98 half-width codes); for tests and fixtures. Characters Shift-JIS
-// cannot hold are dropped.
-std::string from_utf8(std::string_view utf8);
-
 }  // namespace platform::sjis

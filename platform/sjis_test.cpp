@@ -355,11 +355,5 @@ TEST(SjisInputConverter, ResetDropsAnUnfinishedCharacter) {
   EXPECT_EQ(out, "\xb1");
 }
 
-TEST(SjisFromUtf8, ConvertsAndDropsWhatShiftJisLacks) {
-  EXPECT_EQ(from_utf8("Aあ┌─ｱ😀\xff漢\u301c"), "Aあ┌─ｱ漢"_sj + std::string("\x81\x60"));
-  EXPECT_EQ(from_utf8(""), "");
-  EXPECT_EQ(from_utf8("\xe3\x81"), "");  // cut short
-}
-
 }  // namespace
 }  // namespace platform::sjis

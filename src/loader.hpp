@@ -1,22 +1,29 @@
-// Loading the input file into the message list: the message-line rule, the
-// over-capacity question, the wrap of the numbering, the newlines and the
-// double-byte edge guard of the list rows.
+// Loading the input file into the message list, in stages: the block
+// source cuts the text into lines (block_source), the readings cut the
+// lines into pieces and store the message lines (sjis_reading,
+// utf8_reading), and the decision between them tells which reading's lines
+// become the list (reading_choice). Then the over-capacity question, the
+// wrap of the numbering, the newlines and the double-byte edge guard of
+// the list rows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/console.hpp"
+#include "src/pieces.hpp"
 
 namespace selkora {
 
-// fgets size of an input read: pieces of at most 80 bytes.
-inline constexpr int kInputPiece = 81;
+// The bytes each stage of a loading touched: the loading's work, which
+// grows with the capture and no faster.
+struct LoadWork {
+  std::size_t source = 0;     // read, scanned for line ends, moved, freed of CR bytes
+  std::size_t check = 0;      // checked for UTF-8
+  std::size_t shift_jis = 0;  // judged, held and stored by the Shift-JIS reading
+  std::size_t utf8 = 0;       // converted, counted, weighed and stored by the UTF-8 reading
+};
 
-// The message-line rule on a piece of `length` bytes as read: at least five
-// bytes, the fifth a blank, the first five read as atol does (kept in 16
-// bits) giving 1 to 9999. Sets *number then; false for any other piece.
-bool is_message_line(const char* piece, int length, std::int16_t* number);
 // Opens fn_r and loads it (load_from) in the encoding SELKORA_ENCODING asks
 // for. Ends the program with the read error (status 255) when it cannot be
 // opened.
@@ -24,16 +31,17 @@ void load_file(const char* fn_r);
 // Prints the reading notice for fn_r, stores the message lines of an open
 // input and sets readline. Ends the program (255) on a read error, when no
 // line is found, and when the over-capacity question is not answered Y
-// (the answer, any key, ends the question's line). Scans the input in
-// blocks. A UTF-8 capture (by `encoding`, or detected: valid UTF-8 with a
-// byte of 0x80 or above; a byte-order mark is skipped) is stored as the
-// Shift-JIS that code page 932 makes of it, with its characters as the file
-// holds them in original_lines, and a notice says so.
+// (the answer, any key, ends the question's line). A UTF-8 capture (by
+// `encoding`, or detected: valid UTF-8 with a byte of 0x80 or above; a
+// byte-order mark is skipped) is stored as the Shift-JIS that code page 932
+// makes of it, with its characters as the file holds them in
+// original_lines, and a notice says so. `work`, when given, receives what
+// each stage touched.
 void load_from(platform::TextReader& fp_r, const char* fn_r,
-               platform::Encoding encoding = platform::Encoding::kDetect);
-// Sets load_from's block (256 KB: the first read fills it, later reads take
-// 64 KB; at least 1 KB; tests make it small to put block edges everywhere)
-// and returns the old size.
+               platform::Encoding encoding = platform::Encoding::kDetect, LoadWork* work = nullptr);
+// Sets load_from's block (256 KB, each fill reads until it is full; at
+// least 1 byte; tests make it small to put block edges everywhere) and
+// returns the old size.
 std::size_t set_load_block(std::size_t bytes);
 // load_from as fgets would read: every piece taken with gets() and judged
 // on its own. Slower; the reference the block scan is tested against.

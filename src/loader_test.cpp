@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <filesystem>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
-#include "platform/sjis.hpp"
-#include "src/output.hpp"
-#include "src/screen.hpp"
 #include "src/store.hpp"
+#include "tests/loading.hpp"
 #include "tests/support.hpp"
 
 namespace selkora {
@@ -22,25 +18,11 @@ namespace {
 using namespace std::string_literals;
 
 using testing::exit_status;
+using testing::expect_same_as_pieces;
+using testing::lines_read;
+using testing::message_lines;
+using testing::reading;
 using testing::TempDir;
-
-std::string reading(const std::string& name) {
-  std::string s = "\nファイル %s から読み込みます。\n"_sj;
-  return s.replace(s.find("%s"), 2, name);
-}
-
-std::string lines_read(int n) { return std::to_string(n) + "行読み込みました。\n"_sj; }
-
-// n message lines numbered 1, 2, ... (wrapping past 9999).
-std::string message_lines(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%4d text %d\r\n", i % 9999 + 1, i);
-    s += line;
-  }
-  return s;
-}
 
 struct Loaded {
   int status;
@@ -59,62 +41,6 @@ Loaded load(const std::string& bytes, std::int16_t capacity = kMaxLines,
   reader.open_memory(bytes);
   int status = exit_status([&] { load_from(reader, "in.log"); });
   return {status, console.out()};
-}
-
-TEST(Loader, FirstFiveBytes) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string piece;
-    int number;  // 0: not a message line
-  };
-  const std::vector<Case> cases = {
-      {"1234 text\n", 1234},
-      {"   7 text\n", 7},
-      {"0012 \n", 12},
-      {"12ab text", 12},
-      {"9999 ", 9999},
-      {"+012 x", 12},     // a sign, as atol takes it
-      {"\t\t 3 x", 3},    // white space before the digits
-      {"12345 text", 0},  // the fifth byte is not a blank
-      {"12 ab text", 0},
-      {"   0 text", 0},  // the value is 0
-      {" -12 text", 0},  // negative
-      {"abcd text", 0},
-      {"     text", 0},
-      {"\n", 0},
-      // Fewer than five bytes: there is no fifth byte at all.
-      {"12\n", 0},
-      {"1234", 0},
-      {"", 0},
-      // A NUL in the number field ends the number, as it ends the text.
-      {"1\0x4 text"s, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.piece));
-    std::int16_t number = -1;
-    bool yes = is_message_line(c.piece.data(), static_cast<int>(c.piece.size()), &number);
-    EXPECT_EQ(yes, c.number != 0);
-    if (yes) {
-      EXPECT_EQ(number, c.number);
-    }
-  }
-}
-
-TEST(Loader, NumberFieldWhiteSpaceIsAsciiWhateverTheLocale) {
-  // atol skips blank, \t, \n, \v, \f and \r; no other byte, whatever the
-  // locale calls white space.
-  std::setlocale(LC_ALL, "");
-  for (int b = 0; b < 256; ++b) {
-    const std::string piece = std::string(1, static_cast<char>(b)) + "  7 x";
-    std::int16_t number = 0;
-    const bool yes = is_message_line(piece.data(), static_cast<int>(piece.size()), &number);
-    const bool space = b == ' ' || (b >= '\t' && b <= '\r');
-    EXPECT_EQ(yes, space || (b >= '1' && b <= '9')) << "byte " << b;
-    if (space) {
-      EXPECT_EQ(number, 7) << "byte " << b;
-    }
-  }
-  std::setlocale(LC_ALL, "C");
 }
 
 TEST(Loader, StoresMessageLinesWholeInPiecesOfEightyBytes) {
@@ -145,104 +71,6 @@ TEST(Loader, StoresMessageLinesWholeInPiecesOfEightyBytes) {
   EXPECT_EQ(hstrlen(linebuf[1]), 80);  // no newline to cut
   EXPECT_STREQ(linebuf[2], "  56 the rest of a long line");
   EXPECT_STREQ(linebuf[4], "   4 last, no newline");
-}
-
-// What one loading left: its exit, its output and every slot and number.
-struct Outcome {
-  int status;
-  std::string out;
-  int lines;
-  std::vector<std::string> slots;  // all 81 bytes of every slot, the spare one too
-  std::vector<std::int16_t> numbers;
-  bool operator==(const Outcome&) const = default;
-};
-
-using Loader = std::function<void(platform::TextReader&, const char*)>;
-
-void load_shift_jis(platform::TextReader& reader, const char* name) {
-  load_from(reader, name, platform::Encoding::kShiftJis);
-}
-void load_detecting(platform::TextReader& reader, const char* name) {
-  load_from(reader, name, platform::Encoding::kDetect);
-}
-
-Outcome outcome(const Loader& loader, const std::string& bytes, std::size_t max_read,
-                std::int16_t capacity, const std::string& keys) {
-  platform::HeadlessConsole console;
-  console.type(keys);
-  lmax = capacity;
-  allocate_lines();
-  readline = 0;
-  std::fill(std::begin(linenumber), std::end(linenumber), 0);
-  clear_marks();
-  platform::TextReader reader;
-  reader.open_memory(bytes, max_read);
-  Outcome o;
-  o.status = exit_status([&] { loader(reader, "in.log"); });
-  o.out = console.out();
-  o.lines = readline;
-  for (int k = 0; k <= lmax; ++k) {
-    o.slots.emplace_back(linebuf[k], kSlotSize);
-    o.numbers.push_back(linenumber[k]);
-  }
-  return o;
-}
-
-// How the loader reads: its block and what one read of the input hands out.
-struct Reads {
-  std::size_t block;  // 0: the loader's own
-  std::size_t max_read;
-};
-// Block edges everywhere, a pipe's small reads, and the loader as it runs.
-const std::vector<Reads> kReads = {{1024, 0},  {1024, 1}, {1024, 7}, {4096, 0},
-                                   {4096, 81}, {0, 0},    {0, 4093}};
-
-// Sets the loader's block while it lives.
-class LoadBlock {
- public:
-  explicit LoadBlock(std::size_t bytes) : previous_(set_load_block(bytes)) {
-    if (bytes == 0) set_load_block(previous_);
-  }
-  ~LoadBlock() { set_load_block(previous_); }
-  LoadBlock(const LoadBlock&) = delete;
-  LoadBlock& operator=(const LoadBlock&) = delete;
-
- private:
-  std::size_t previous_;
-};
-
-std::string describe(const Reads& r) {
-  return "block " + (r.block == 0 ? std::string("as it runs") : std::to_string(r.block)) +
-         ", reads of " + (r.max_read == 0 ? std::string("any size") : std::to_string(r.max_read));
-}
-
-// Names the first difference of two loadings.
-void expect_same(const Outcome& got, const Outcome& want, const std::string& what) {
-  if (got == want) return;
-  ADD_FAILURE() << what << ": status " << got.status << " (want " << want.status << "), "
-                << got.lines << " lines (want " << want.lines << ")\n  out "
-                << ::testing::PrintToString(got.out) << "\n want "
-                << ::testing::PrintToString(want.out);
-  for (std::size_t k = 0; k < want.slots.size(); ++k)
-    if (got.slots[k] != want.slots[k] || got.numbers[k] != want.numbers[k])
-      ADD_FAILURE() << "  slot " << k << ": " << ::testing::PrintToString(got.slots[k])
-                    << " number " << got.numbers[k] << ", want "
-                    << ::testing::PrintToString(want.slots[k]) << " number " << want.numbers[k];
-}
-
-// The block scan leaves exactly what reading piece by piece leaves, however
-// the input's reads are cut, with Shift-JIS asked for and detected.
-void expect_same_as_pieces(const std::string& name, const std::string& bytes,
-                           std::int16_t capacity = kSmallLines, const std::string& keys = "y") {
-  const Outcome want = outcome(load_from_pieces, bytes, 0, capacity, keys);
-  for (const Loader& loader : {Loader(load_shift_jis), Loader(load_detecting)})
-    for (const Reads& reads : kReads) {
-      const LoadBlock block(reads.block);
-      const Outcome got = outcome(loader, bytes, reads.max_read, capacity, keys);
-      if (got == want) continue;
-      expect_same(got, want, name + ", " + describe(reads));
-      return;
-    }
 }
 
 TEST(Loader, BlockScanEqualsPiecewiseReading) {
@@ -466,227 +294,106 @@ TEST(Loader, EdgeGuardBlanksOnlyACharacterThatBeginsAtTheLastShownByte) {
   }
 }
 
-// ---- UTF-8 captures ----------------------------------------------------------
-
-// A capture from its loading to its end, as a user meets it.
-struct Journey {
-  int status = -1;  // of the loading; -1 when it went on
-  std::string out;  // what the loading printed
-  Outcome loaded;
-  std::vector<platform::Cell> screen;  // the framed list, edge guard applied
-  std::string ranges;                  // the read-all range file
-  std::string picked;                  // the pick list file with every line marked
-  std::string echo;                    // the echo of every line
-  std::string unguarded_echo;          // the same before the edge guard
-};
-
-Journey run_capture(const std::string& bytes, const TempDir& dir, std::size_t max_read = 0,
-                    platform::Encoding encoding = platform::Encoding::kDetect) {
-  Journey r;
-  r.loaded = outcome(
-      [&](platform::TextReader& reader, const char* name) { load_from(reader, name, encoding); },
-      bytes, max_read, kMaxLines, "y");
-  r.status = r.loaded.status;
-  r.out = r.loaded.out;
-  if (r.status != -1) return r;
-  normalise_wrap();
-  {
-    platform::HeadlessConsole console;
-    platform::TextWriter writer;
-    exit_status([&] { allmode(writer, dir.file("ranges.dat").c_str()); });
-    r.ranges = testing::read_file(dir.file("ranges.dat"));
-  }
-  cut_newlines();
-  platform::HeadlessConsole console;
-  const std::string notice = "\nファイル "_sj;
-  for (int i = 0; i < readline; ++i) linestatus[i] = 1;
-  {
-    platform::TextWriter writer;
-    picklist(writer, dir.file("TMP.DAT").c_str());
-    r.unguarded_echo = console.out().substr(0, console.out().rfind(notice));
-    console.clear_out();
-    clear_marks();
-  }
-  edge_guard(78);
-  testing::show_list(true);
-  for (int y = 1; y <= console.model().rows(); ++y)
-    for (int x = 1; x <= console.model().columns(); ++x)
-      r.screen.push_back(console.model().cell(x, y));
-  for (int i = 0; i < readline; ++i) linestatus[i] = 1;
-  console.clear_out();
-  platform::TextWriter writer;
-  picklist(writer, dir.file("TMP.DAT").c_str());
-  r.echo = console.out().substr(0, console.out().rfind(notice));
-  r.picked = testing::read_file(dir.file("TMP.DAT"));
-  return r;
-}
-
-std::string utf8_notice() { return "UTF-8 のファイルとして読み込みます。\n"_sj; }
-
-// The output of a Shift-JIS loading with the UTF-8 notice after the reading notice.
-std::string with_utf8_notice(const std::string& out) {
-  std::string s = out;
-  return s.insert(reading("in.log").size(), utf8_notice());
-}
-
-// The sample capture in UTF-8, as iconv -f CP932 -t UTF-8 makes it.
-std::string sample_in_utf8() {
-  // The source tree is where this file is.
-  const std::string sample = testing::read_file(
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples/capture.log")
-          .string());
-  EXPECT_FALSE(sample.empty());
-  return testing::utf8_form(sample);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t nl = text.find('\n', at);
-    lines.push_back(text.substr(at, nl - at));
-    at = nl == std::string::npos ? text.size() : nl + 1;
-  }
-  return lines;
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-TEST(Loader, Utf8CaptureIsReadAsItsShiftJisForm) {
-  const std::string bom = "\xEF\xBB\xBF";
-  struct Case {
-    const char* name;
-    std::string utf8;
-    bool round_trip;  // every character comes back from Shift-JIS as it was
-  };
-  const std::vector<Case> cases = {
-      {"the sample", sample_in_utf8(), true},
-      {"a piece boundary after three-byte characters",
-       "   1 " + repeat("漢", 36) + "abc" + "  22 piece two\r\n", true},
-      {"a kanji cut by the piece boundary, kept whole in the first piece",
-       "   3 " + repeat("漢", 37) + "字" + "  44 x\r\n", false},
-      {"a message line in the second piece only",
-       "header\r\nxx" + repeat("漢", 39) + "  22 x\r\n" + "x\ry" + repeat("字", 39) + "  23 y\r\n",
-       true},
-      {"half-width katakana: three bytes, one in Shift-JIS",
-       "   5 " + repeat("ｱ", 40) + std::string(35, 'b') + "  66 kana\r\n", true},
-      {"box characters, yen, overline, wave dash", "   7 ┌─┐│└┘ ¥‾〜\r\n", false},
-      {"characters Shift-JIS cannot hold",
-       "   8 😀 é € 𠮟\r\n   9 " + repeat("漢", 37) + "😀" + "  99 y\r\n", false},
-      {"a byte-order mark", bom + "  10 first\r\n  11 second\r\n", true},
-      {"nul and 0x1a", "  12 漢\0字\r\n  13 x\x1a  14 漢\r\n"s, true},
-      {"a line longer than a block", "  15 x" + repeat("漢字", 20000) + "\r\n  16 x\r\n", true},
-      {"a long ASCII line that turns UTF-8 far into it",
-       "  20 " + std::string(39995, 'a') + "  21 piece " + std::string(70, 'b') + "漢字  22 x\r\n",
-       true},
-      {"full-width digits are no number", "１２３４ x\r\n  17 y\r\n", true},
-      {"the edge guard", "  18 " + std::string(71, 'a') + "漢" + "tail\r\n", false},
-      {"over capacity",
-       [] {
-         std::string s;
-         for (int i = 0; i < 1600; ++i) s += std::to_string(1000 + i % 9000) + " 漢字の行\r\n";
-         return s;
-       }(),
-       true},
-  };
-  const platform::sjis::Codeset utf8("UTF-8");
-  TempDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string text = c.utf8.starts_with(bom) ? c.utf8.substr(3) : c.utf8;
-    const Journey want = run_capture(platform::to_shift_jis(text), dir);
-    ASSERT_EQ(want.status, -1);
-    for (const Reads& reads : kReads) {
-      SCOPED_TRACE(describe(reads));
-      const LoadBlock block(reads.block);
-      const Journey got = run_capture(c.utf8, dir, reads.max_read);
-      ASSERT_EQ(got.status, -1);
-      // Standard output is UTF-8 throughout, the messages too.
-      EXPECT_EQ(got.out, utf8.to_terminal(with_utf8_notice(want.out)));
-      expect_same(got.loaded,
-                  Outcome{want.loaded.status, got.loaded.out, want.loaded.lines, want.loaded.slots,
-                          want.loaded.numbers},
-                  "the slots");
-      for (std::size_t k = 0; k < want.screen.size(); ++k) {
-        if (got.screen[k] == want.screen[k]) continue;
-        ADD_FAILURE() << "the list screen differs at column " << k % 80 + 1 << ", row "
-                      << k / 80 + 1;
-        break;
+// The guard as a walk by characters from each line's start, on slots of
+// every kind of byte (NUL bytes inside and bytes after them too), at every
+// width.
+TEST(Loader, EdgeGuardAgreesWithAWalkByCharactersOnRandomLines) {
+  const std::string alphabet = "a 1\x81\x9f\xe0\xfc\x40\xa0\xb1\xdf\xfd\x7f"s + '\0';
+  std::uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<testing::Line> lines;
+    for (int i = 0; i < 20; ++i) {
+      std::string slot(kSlotSize - 1, '\0');
+      const std::size_t length = next() % kSlotSize;
+      for (std::size_t k = 0; k < length; ++k) {
+        // Mostly bytes that may lead, so the runs of them are long.
+        slot[k] = next() % 3 == 0 ? alphabet[next() % alphabet.size()] : '\x82';
       }
-      EXPECT_EQ(got.ranges, want.ranges);
-      EXPECT_EQ(got.picked, want.picked);
-      // The echo is the capture's own bytes.
-      if (c.round_trip) {
-        EXPECT_EQ(got.echo, utf8.to_terminal(want.echo));
-      }
-      const std::vector<std::string> echoed = lines_of(got.unguarded_echo);
-      EXPECT_EQ(echoed.size(), lines_of(want.echo).size());
-      for (const std::string& line : echoed)
-        EXPECT_NE(text.find(line), std::string::npos) << ::testing::PrintToString(line);
+      lines.push_back({1, slot});
+    }
+    const auto width = static_cast<std::int16_t>(2 + round % 79);
+    testing::load_store(lines);
+    // load_store copies up to a NUL: put every byte in place.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      std::memcpy(linebuf[i], lines[i].text.data(), kSlotSize - 1);
+    edge_guard(width);
+    const int last = width - 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string want = lines[i].text;
+      int k = 0;
+      while (k < last && want[static_cast<std::size_t>(k)] != '\0')
+        k += platform::iskanji(static_cast<unsigned char>(want[static_cast<std::size_t>(k)])) ? 2
+                                                                                              : 1;
+      if (k == last &&
+          platform::iskanji(static_cast<unsigned char>(want[static_cast<std::size_t>(k)])))
+        want.replace(static_cast<std::size_t>(k), 2, "  ");
+      ASSERT_EQ(std::string(linebuf[i], kSlotSize - 1), want)
+          << "width " << width << ", line " << ::testing::PrintToString(lines[i].text);
     }
   }
 }
 
-TEST(Loader, Utf8EchoKeepsWhatShiftJisCannotHoldAndBlanksWhatTheGuardBlanks) {
-  struct Case {
-    const char* name;
-    std::string utf8;
-    std::string echo;
-  };
-  const std::string a71(71, 'a');
-  const std::vector<Case> cases = {
-      {"an emoji and a cut kanji", "   3 😀" + repeat("漢", 36) + "字" + "  44 x\r\n",
-       "   3 😀" + repeat("漢", 36) + "字\n"},
-      {"a kanji at the last shown byte", "  18 " + a71 + "漢ta\r\n", "  18 " + a71 + "  ta\n"},
-      {"an emoji there", "  18 " + a71 + "😀ta\r\n", "  18 " + a71 + "  ta\n"},
-      {"a kanji that ends there", "  18 " + a71.substr(1) + "漢tai\r\n",
-       "  18 " + a71.substr(1) + "漢tai\n"},
-      {"half-width katakana there", "  18 " + a71 + "ｱｲta\r\n", "  18 " + a71 + "ｱｲta\n"},
-      {"a line cut at a nul", "  19 漢\0字\r\n"s, "  19 漢\n"},
-  };
-  TempDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Journey got = run_capture(c.utf8, dir);
-    ASSERT_EQ(got.status, -1);
-    EXPECT_EQ(got.echo, c.echo);
+// A capture of `lines` lines of up to 120 bytes, one message line in 50,
+// Shift-JIS or its UTF-8 form, with `end` after each line.
+std::string capture(int lines, const std::string& end, bool utf8) {
+  const platform::sjis::Codeset codeset("UTF-8");
+  const std::string kanji = "漢字の行"_sj;
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    std::string line = i % 50 == 0 ? std::to_string(1000 + i % 9000) + " " : "  ";
+    while (line.size() < static_cast<std::size_t>(i * 37 % 120)) line += i % 3 == 0 ? kanji : "ab";
+    text += (utf8 ? codeset.to_terminal(line) : line) + end;
   }
+  return text;
 }
 
-TEST(Loader, EncodingAskedFor) {
-  TempDir dir;
-  const std::string capture = "   1 漢字\r\n   2 x\r\n";
-  // UTF-8 asked for: as detected.
-  const Journey detected = run_capture(capture, dir);
-  const Journey asked = run_capture(capture, dir, 0, platform::Encoding::kUtf8);
-  EXPECT_EQ(asked.out, detected.out);
-  EXPECT_EQ(asked.echo, detected.echo);
-  // Shift-JIS asked for: a UTF-8 file read as before.
-  expect_same(outcome(load_shift_jis, capture, 0, kMaxLines, ""),
-              outcome(load_from_pieces, capture, 0, kMaxLines, ""), "Shift-JIS asked for");
-  // UTF-8 asked for on a file that is not UTF-8: what is no UTF-8 is 〓,
-  // and the echo keeps the file's bytes.
-  const std::string mixed =
-      "   1 a\xFF"
-      "b\x82\xA0\r\n   2 ASCII\r\n";
-  const Journey forced = run_capture(mixed, dir, 0, platform::Encoding::kUtf8);
-  EXPECT_EQ(forced.out, platform::sjis::Codeset("UTF-8").to_terminal(reading("in.log") +
-                                                                    utf8_notice() + lines_read(2)));
-  const std::string geta = "\x81\xAC";  // 〓
-  EXPECT_EQ(forced.loaded.slots[0].substr(0, 14), "   1 a" + geta + "b" + geta + geta + "\n");
-  EXPECT_EQ(forced.echo,
-            "   1 a\xFF"
-            "b\x82\xA0\n   2 ASCII\n");
-  // Detected, the same file is Shift-JIS.
-  expect_same(outcome(load_detecting, mixed, 0, kMaxLines, ""),
-              outcome(load_from_pieces, mixed, 0, kMaxLines, ""), "not UTF-8, detected");
-  // An invalid sequence at the very end makes a UTF-8 file Shift-JIS.
-  const std::string cut = sample_in_utf8() + "\xE6\xBC";
-  expect_same(outcome(load_detecting, cut, 7, kMaxLines, ""),
-              outcome(load_from_pieces, cut, 0, kMaxLines, ""), "cut at the end");
+LoadWork work_of(const std::string& bytes) {
+  platform::HeadlessConsole console;
+  lmax = kMaxLines;
+  allocate_lines();
+  platform::TextReader reader;
+  reader.open_memory(bytes);
+  LoadWork work;
+  EXPECT_EQ(exit_status([&] { load_from(reader, "in.log", platform::Encoding::kDetect, &work); }),
+            -1);
+  return work;
+}
+
+// The loader's work, in the bytes each stage touches, grows with the
+// capture and no faster, whatever the line ends: each byte is touched a
+// bounded number of times. The captures are longer than two blocks, so
+// that both are read the same way.
+TEST(Loader, EachStageTouchesEachByteABoundedNumberOfTimes) {
+  struct Stage {
+    const char* name;
+    std::size_t LoadWork::*bytes;
+  };
+  const Stage stages[] = {{"block source", &LoadWork::source},
+                          {"UTF-8 check", &LoadWork::check},
+                          {"Shift-JIS reading", &LoadWork::shift_jis},
+                          {"UTF-8 reading", &LoadWork::utf8}};
+  constexpr std::size_t kTimes = 6;  // the most any stage touches a byte
+  for (const char* end : {"\n", "\r\n", "\r", ""})
+    for (const bool utf8 : {false, true}) {
+      const std::string once = capture(10000, end, utf8);
+      const std::string twice = capture(20000, end, utf8);
+      for (const std::size_t block : {std::size_t{4096}, std::size_t{0}}) {
+        const testing::LoadBlock set(block);
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(end) << (utf8 ? " UTF-8" : " Shift-JIS")
+                     << ", block " << block);
+        const LoadWork base = work_of(once);
+        const LoadWork work = work_of(twice);
+        for (const Stage& stage : stages) {
+          EXPECT_LE(work.*stage.bytes, kTimes * twice.size()) << stage.name;
+          // In proportion, give or take the message lines that happen to
+          // begin a piece of a line that has no ends.
+          EXPECT_LE(work.*stage.bytes, 2 * (base.*stage.bytes) * 5 / 4 + 2 * kPiece)
+              << stage.name << ", twice the capture";
+        }
+      }
+    }
 }
 
 }  // namespace

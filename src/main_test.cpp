@@ -388,10 +388,8 @@ TEST_F(KeyLoop, OrderlyEndsWriteThePickList) {
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(testing::read_file(fn_w), c.file);
     std::string echo;
-    for (std::size_t i = 0; i + 2 < c.file.size(); i = c.file.find('\n', i) + 1) {
-      const int n = std::atoi(c.file.c_str() + i);
-      echo += std::string(linebuf[n - 1]) + "\n";
-    }
+    for (const std::string& number : testing::split_lines(c.file, "\r\n"))
+      echo += std::string(linebuf[std::atoi(number.c_str()) - 1]) + "\n";
     EXPECT_EQ(e.out, echo + with_name("\nファイル %s に出力します。\n"_sj, fn_w));
     // The whole screen is back, cleared, with the cursor shown.
     EXPECT_TRUE(e.state.cursor_visible);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 
-#include "src/ascii.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 
@@ -51,7 +50,7 @@ void fold_letters(char* s) {
       ++s;
       continue;
     }
-    *s = static_cast<char>(ascii_upper(static_cast<unsigned char>(*s)));
+    *s = static_cast<char>(platform::ascii_upper(static_cast<unsigned char>(*s)));
   }
 }
 
@@ -172,7 +171,7 @@ void sort() {
   const char* const asking[kSortHeight] = {kSortTop, kSortQuestion, kSortBottom};
   draw_box(box, asking);
 
-  const int c = ascii_upper(platform::getch());
+  const int c = platform::ascii_upper(platform::getch());
   if (c == 'U') {
     put_at(box.left, box.top + 1, kSortWait);
     up_sort();

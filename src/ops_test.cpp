@@ -188,7 +188,7 @@ TEST(Dialogs, BoxPlacement) {
   }
 }
 
-std::string sj(const char* utf8) { return platform::sjis::from_utf8(utf8); }
+std::string sj(const char* utf8) { return platform::to_shift_jis(utf8); }
 
 // The search, by what the box reports and which lines end up marked.
 TEST(Find, Table) {

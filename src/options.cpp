@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "src/ascii.hpp"
 #include "src/output.hpp"
 #include "src/store.hpp"
 
@@ -42,13 +41,7 @@ constexpr const char* kUsageLines[] = {
     "        /?  使用方"_sj,
 };
 
-// Compares with the letters a to z folded, byte by byte.
-bool equal_folded(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (ascii_upper(static_cast<unsigned char>(*a)) != ascii_upper(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
+using platform::equal_folded;
 
 // The last line of --help.
 constexpr const char* kHelpKeys = "\nキー操作については man selkora を参照してください。"_sj;

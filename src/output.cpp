@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "src/ascii.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
 
@@ -136,7 +135,7 @@ int picklist(platform::TextWriter& fp_w, const char* fn_w) {
 
 void call_allmode(platform::TextWriter& fp_w, const char* fn_w) {
   draw_box(centred_box(kBoxWidth, kBoxHeight), kAllmodeBox);
-  if (ascii_upper(platform::getch()) == 'Y') {
+  if (platform::ascii_upper(platform::getch()) == 'Y') {
     leave_list(CursorAfter::kShown);
     allmode(fp_w, fn_w);
   }

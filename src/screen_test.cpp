@@ -12,6 +12,7 @@
 
 #include "platform/headless.hpp"
 #include "src/store.hpp"
+#include "tests/help_text.hpp"
 #include "tests/support.hpp"
 
 namespace selkora {
@@ -274,28 +275,7 @@ TEST(Movement, StepsChangeOnlyTheirRows) {
   EXPECT_EQ(s.model().cell(2, 25).ch, kBoxHorizontal);
 }
 
-const std::vector<std::string>& help_rows() {
-  static const std::vector<std::string> rows = {
-      "┌────────────────────────────────────────────┐"_sj,
-      "│[↑][8][E]／[↓][2][X] : カーソル上下移動   │"_sj,
-      "│       [→][ROLLUP][6] : １画面上スクロール │"_sj,
-      "│     [←][ROLLDOWN][4] : １画面下スクロール │"_sj,
-      "│              [Z]／[W] : １行上下スクロール │"_sj,
-      "│              [T]／[B] : 最上行／最下行     │"_sj,
-      "│                                            │"_sj,
-      "│               [SPACE] : マーク             │"_sj,
-      "│             [HOMECLR] : クリア･全マーク    │"_sj,
-      "│     [SHIFT]+[HOMECLR] : マーク反転         │"_sj,
-      "│                                            │"_sj,
-      "│                   [S] : 並べ換え(昇･降順)  │"_sj,
-      "│                   [F] : 文字列検索         │"_sj,
-      "│                   [H] : MS-DOS SHELL       │"_sj,
-      "│                                            │"_sj,
-      "│  [RETURN][ESC][Q] : 終了   [A] : 全読終了  │"_sj,
-      "└────────────────────────────────────────────┘"_sj,
-  };
-  return rows;
-}
+const std::vector<std::string>& help_rows() { return testing::help_rows_sjis(); }
 
 // The panel's 17 rows, 46 columns each, centred in the list window; the
 // list shows around it until a key is read.

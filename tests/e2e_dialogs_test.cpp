@@ -12,6 +12,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/help_text.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -248,15 +249,9 @@ TEST(DialogE2E, HelpPanelClosesOnAnyKey) {
     const std::vector<std::string> before = t.screen();
     t.send_keys({"F1"});
     ASSERT_TRUE(wait_box(t, kCol, kRow, kWidth, {top_border(kWidth)}));
-    ASSERT_TRUE(wait_box(
-        t, kCol, kRow + 7, kWidth,
-        {"│" + blanks(15) + "[SPACE] : マーク" + blanks(13) + "│",
-         "│" + blanks(13) + "[HOMECLR] : クリア･全マーク" + blanks(4) + "│",
-         "│" + blanks(5) + "[SHIFT]+[HOMECLR] : マーク反転" + blanks(9) + "│",
-         "│" + blanks(44) + "│", "│" + blanks(19) + "[S] : 並べ換え(昇･降順)" + blanks(2) + "│",
-         "│" + blanks(19) + "[F] : 文字列検索" + blanks(9) + "│",
-         "│" + blanks(19) + "[H] : MS-DOS SHELL" + blanks(7) + "│", "│" + blanks(44) + "│",
-         "│  [RETURN][ESC][Q] : 終了   [A] : 全読終了  │", bottom_border(kWidth)}));
+    // The rows from the one below the arrows on.
+    const std::vector<std::string>& panel = testing::help_rows_utf8();
+    ASSERT_TRUE(wait_box(t, kCol, kRow + 7, kWidth, {panel.begin() + 7, panel.end()}));
     EXPECT_FALSE(t.state().cursor_visible);
     t.send_keys({key});
     ASSERT_TRUE(wait_screen(t, before));

@@ -18,6 +18,7 @@
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/key_hex.hpp"
+#include "tests/lines.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -249,13 +250,7 @@ TEST(FaultsE2E, EscDelayIsHonoured) {
         "the keys"));
     t.send_keys({"q"});
     EXPECT_EQ(t.exit_status(), 0);
-    std::vector<std::string> got;
-    const std::string log = t.read_file("keys.log");
-    for (std::size_t at = 0; at < log.size();) {
-      const std::size_t nl = log.find('\n', at);
-      got.push_back(log.substr(at, nl - at));
-      at = nl == std::string::npos ? log.size() : nl + 1;
-    }
+    const std::vector<std::string> got = testing::split_lines(t.read_file("keys.log"));
     std::vector<std::string> want = c.want;
     want.push_back(key_hex(scan::kQ, 'q'));
     EXPECT_EQ(got, want);

@@ -13,6 +13,7 @@
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/lines.hpp"
 #include "tests/test_files.hpp"
 #include "tests/tmux.hpp"
 
@@ -80,12 +81,8 @@ TEST(LoaderE2E, TheSampleInUtf8AsItsShiftJisForm) {
   // The echo: the capture's own UTF-8 lines, in list order.
   const std::string echo = u.out.substr(u.out.find("22行読み込みました。\n") +
                                         std::string("22行読み込みました。\n").size());
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < echo.size() && echo[at] != '\n';) {
-    const std::size_t nl = echo.find('\n', at);
-    lines.push_back(echo.substr(at, nl - at));
-    at = nl + 1;
-  }
+  // The echo's lines end at the blank line before the output notice.
+  const std::vector<std::string> lines = testing::split_lines(echo.substr(0, echo.find("\n\n") + 1));
   ASSERT_EQ(lines.size(), 5u) << echo;
   for (const std::string& line : lines)
     EXPECT_NE(utf8.find("\r\n" + line + "\r\n"), std::string::npos) << line;

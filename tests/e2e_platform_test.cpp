@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/key_hex.hpp"
+#include "tests/lines.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -37,17 +38,7 @@ pid_t probe_pid(Tmux& t) {
   return static_cast<pid_t>(std::atoi(t.read_file("probe.pid").c_str()));
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
+std::vector<std::string> lines(const std::string& text) { return testing::split_lines(text); }
 
 // The probe under a shell that records the terminal mode before and after.
 Command probe_between_stty(const std::string& mode) {

@@ -24,6 +24,7 @@
 #include "tests/e2e_numbered.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
+#include "tests/help_text.hpp"
 #include "tests/processes.hpp"
 #include "tests/xterm.hpp"
 
@@ -376,25 +377,7 @@ TEST_P(XtermE2E, SearchBoxAndItsEcho) {
 // F1: the key summary, arrows and all, whole over the list; a key closes it.
 TEST_P(XtermE2E, HelpPanelIsWhole) {
   constexpr int kCol = 17, kRow = 4, kWidth = 46;
-  const std::vector<std::string> panel = {
-      top_border(kWidth),
-      "│[↑][8][E]／[↓][2][X] : カーソル上下移動   │",
-      "│       [→][ROLLUP][6] : １画面上スクロール │",
-      "│     [←][ROLLDOWN][4] : １画面下スクロール │",
-      "│              [Z]／[W] : １行上下スクロール │",
-      "│              [T]／[B] : 最上行／最下行     │",
-      "│" + blanks(44) + "│",
-      "│" + blanks(15) + "[SPACE] : マーク" + blanks(13) + "│",
-      "│" + blanks(13) + "[HOMECLR] : クリア･全マーク" + blanks(4) + "│",
-      "│" + blanks(5) + "[SHIFT]+[HOMECLR] : マーク反転" + blanks(9) + "│",
-      "│" + blanks(44) + "│",
-      "│" + blanks(19) + "[S] : 並べ換え(昇･降順)" + blanks(2) + "│",
-      "│" + blanks(19) + "[F] : 文字列検索" + blanks(9) + "│",
-      "│" + blanks(19) + "[H] : MS-DOS SHELL" + blanks(7) + "│",
-      "│" + blanks(44) + "│",
-      "│  [RETURN][ESC][Q] : 終了   [A] : 全読終了  │",
-      bottom_border(kWidth),
-  };
+  const std::vector<std::string>& panel = testing::help_rows_utf8();
   std::unique_ptr<Xterm> t = start();
   ASSERT_TRUE(t->wait_for(list_shown, "the list"));
   t->send_keys({"F1"});

@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/capture.hpp"
 #include "platform/screen_model.hpp"
-#include "platform/sjis.hpp"
+#include "platform/sjis_literal.hpp"
 
 namespace selkora::testing {
 
@@ -24,7 +25,7 @@ inline std::string scenario_line(int line) {
 
 // The text of line `line` as a list row holds it: Shift-JIS, 78 columns.
 inline std::string scenario_text(int line) {
-  std::string text = platform::sjis::from_utf8(scenario_line(line));
+  std::string text = platform::to_shift_jis(scenario_line(line));
   text.resize(78, ' ');
   return text;
 }
@@ -32,7 +33,8 @@ inline std::string scenario_text(int line) {
 // List row r showing `text`, in the cursor's style when `reverse`.
 inline void scenario_put_row(platform::ScreenModel& m, int r, const std::string& text,
                              bool reverse) {
-  static const std::string edge = platform::sjis::from_utf8("│");
+  // The frame in the PC-98 one-column line-drawing codes, as the program draws it.
+  static const std::string edge = "│"_sj;
   m.normvideo();
   m.gotoxy(1, r + 2);
   m.write(edge, false);
@@ -50,19 +52,18 @@ inline void scenario_row(platform::ScreenModel& m, int r, int line, bool reverse
 // `cursor`. The bottom-right corner stays unwritten: writing it would
 // scroll the model.
 inline void scenario_fill(platform::ScreenModel& m, int first_line, int cursor) {
-  using platform::sjis::from_utf8;
   const int rows = m.rows();
   m.normvideo();
   m.gotoxy(1, 1);
-  std::string top = "┌";
-  for (int i = 0; i < 78; ++i) top += "─";
-  m.write(from_utf8(top + "┐"), false);
+  std::string top = "┌"_sj;
+  for (int i = 0; i < 78; ++i) top += "─"_sj;
+  m.write(top + "┐"_sj, false);
   for (int r = 0; r < rows - 2; ++r) scenario_row(m, r, first_line + r, r == cursor);
   m.normvideo();
   m.gotoxy(1, rows);
-  std::string bottom = "└";
-  for (int i = 0; i < 77; ++i) bottom += "─";
-  m.write(from_utf8(bottom), false);
+  std::string bottom = "└"_sj;
+  for (int i = 0; i < 77; ++i) bottom += "─"_sj;
+  m.write(bottom, false);
 }
 
 // One cursor step of a walk down and up the list: the old cursor row

@@ -12,6 +12,7 @@
 
 #include "platform/console.hpp"
 #include "platform/sjis.hpp"
+#include "tests/lines.hpp"
 
 namespace selkora::testing {
 
@@ -59,18 +60,34 @@ inline std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The UTF-8 bytes of a code point, whatever it is.
+inline std::string utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
 // A Shift-JIS text with CR LF line ends as iconv -f CP932 -t UTF-8 makes
 // it, line by line (a capture and its UTF-8 form).
 inline std::string utf8_form(const std::string& sjis) {
   const platform::sjis::Codeset utf8("UTF-8");
   std::string out;
-  for (std::size_t at = 0; at < sjis.size();) {
-    std::size_t end = sjis.find("\r\n", at);
-    if (end == std::string::npos) end = sjis.size();
-    out += utf8.to_terminal(sjis.substr(at, end - at));
-    if (end < sjis.size()) out += "\r\n";
-    at = end + 2;
-  }
+  for (const std::string& line : split_lines(sjis, "\r\n")) out += utf8.to_terminal(line) + "\r\n";
+  if (!sjis.ends_with("\r\n") && !out.empty()) out.resize(out.size() - 2);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/lines.hpp"
 #include "tests/processes.hpp"
 
 namespace selkora::e2e {
@@ -108,15 +109,8 @@ void Tmux::send_text(std::string_view utf8) {
 }
 
 std::vector<std::string> Tmux::screen() {
-  std::string text = tmux({"capture-pane", "-p", "-t", kSession});
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    rows.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> rows =
+      testing::split_lines(tmux({"capture-pane", "-p", "-t", kSession}));
   rows.resize(static_cast<std::size_t>(height_));
   return rows;
 }
