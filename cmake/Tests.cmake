@@ -18,6 +18,7 @@ add_executable(selkora_tests
   platform/console_test.cpp
   platform/display_map_test.cpp
   platform/dos_test.cpp
+  platform/input_chain_test.cpp
   platform/keys_test.cpp
   platform/modes_test.cpp
   platform/out_text_test.cpp
@@ -30,6 +31,7 @@ add_executable(selkora_tests
   platform/terminfo_test.cpp
   src/block_source_test.cpp
   src/loader_test.cpp
+  src/main_events_test.cpp
   src/main_test.cpp
   src/ops_test.cpp
   src/options_test.cpp
@@ -74,6 +76,8 @@ add_executable(selkora_e2e
   tests/e2e_loader_test.cpp
   tests/e2e_messages_test.cpp
   tests/e2e_modes_test.cpp
+  tests/e2e_mouse_test.cpp
+  tests/e2e_height_test.cpp
 )
 target_link_libraries(selkora_e2e PRIVATE selkora_testing GTest::gtest GTest::gtest_main util)
 target_compile_definitions(selkora_e2e PRIVATE

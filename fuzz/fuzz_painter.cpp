@@ -170,7 +170,7 @@ class Session {
         break;
       case 13:  // the width question, as the terminal device asks it
         out_.clear();
-        painter_.probe_ambiguous("\x1b[6n", &out_);
+        painter_.probe_ambiguous("\x1b[6n", 20, &out_);
         terminal_.play(out_);
         break;
       case 14:  // the shell escape: leave, and come back

@@ -1,10 +1,12 @@
 // A whole session through the headless console: start-up options, a
 // capture, and a script of keys that goes where it goes (the list, the
 // search editor, the sort question, the help panel, the read-all question,
-// the shell), on screens of 1 to 5 rows and of 25.
+// the shell), on screens of 1 to 5 rows and of 25 that change their height
+// as it goes.
 //
 // Input: byte 0 picks the screen and the options, bytes 1-2 the length of
-// the key script, then the keys, then the capture.
+// the key script, then the keys (0xFE and the byte after it: the screen's
+// height becomes that byte), then the capture.
 #include <unistd.h>
 
 #include <cstddef>
@@ -58,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.rows = rows;
   options.stdout_is_terminal = (choice & 0x40) != 0;
   platform::HeadlessConsole console(options);
-  console.type(script);
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (static_cast<unsigned char>(script[i]) == 0xFE && i + 1 < script.size()) {
+      console.resize(static_cast<unsigned char>(script[++i]));
+      continue;
+    }
+    console.type(std::string_view(&script[i], 1));
+  }
   try {
     selkora::selkora_run(static_cast<int>(args.size()), argv.data(), scratch("none.CFG").c_str());
   } catch (const platform::ProgramExit&) {

@@ -27,6 +27,7 @@
 #include "platform/format.hpp"
 #include "platform/locale.hpp"
 #include "platform/out_text.hpp"
+#include "platform/replies.hpp"
 #include "platform/signals.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
@@ -36,6 +37,8 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultEscDelayMs = 25;
+// How long leaving the screen waits for an answer still on its way.
+constexpr int kLeaveWaitMs = 100;
 
 ConsoleCore* g_current = nullptr;
 
@@ -69,17 +72,22 @@ ScreenModel& screen() {
   return m;
 }
 
+void await_answers(ConsoleCore& c);
+
 void leave_screen_if_up() {
   if (g_current == nullptr) return;
   ConsoleCore& c = *g_current;
   if (!c.device().screen_up()) return;
-  if (c.model_made()) c.device().paint(c.model(), c.model().take_bells());
+  if (c.model_made()) {
+    c.device().paint(c.model(), c.model().take_bells());
+    await_answers(c);
+  }
   c.device().leave_screen();
 }
 
 
-// The keyboard as the decoder reads it: the device, with the model on the
-// screen to paint again when the terminal needs it.
+// The keyboard as the input chain reads it: the device, with the model on
+// the screen to paint again when the terminal needs it.
 class KeySource final : public ByteSource {
  public:
   KeySource(Device& d, const ScreenModel* shown) : d_(d), shown_(shown) {}
@@ -90,24 +98,52 @@ class KeySource final : public ByteSource {
   const ScreenModel* shown_;
 };
 
+// The next event from the terminal that is not a reply: a reply goes to the
+// device that asked for it.
+Event next_input(ConsoleCore& c, const ScreenModel* shown) {
+  KeySource source(c.device(), shown);
+  for (;;) {
+    Event e;
+    c.input().next(source, -1, &e);
+    if (e.kind != Event::Kind::kReply) return e;
+    c.device().take_reply(e.reply, shown);
+  }
+}
+
+// The next key; what else comes meanwhile (the mouse, a resize) is for the
+// list's key loop alone and goes unseen here.
 Key read_key() {
   ConsoleCore& c = core();
   Device& d = c.device();
   flush_stdout();
+  const ScreenModel* shown = nullptr;
   if (d.screen_up() && c.model_made()) {
-    KeyDecoder& k = c.decoder();
     ScreenModel& m = c.model();
     d.paint(m, m.take_bells());
-    KeySource source(d, &m);
-    return k.next(source);
+    shown = &m;
+  } else {
+    d.begin_key_read(c.pending);  // ends the program without a terminal
   }
-  d.begin_key_read(c.pending);  // ends the program without a terminal
   struct EndRead {
     Device& d;
-    ~EndRead() { d.end_key_read(); }
-  } end{d};
-  KeySource source(d, nullptr);
-  return c.decoder().next(source);
+    bool reading;
+    ~EndRead() {
+      if (reading) d.end_key_read();
+    }
+  } end{d, shown == nullptr};
+  for (;;) {
+    const Event e = next_input(c, shown);
+    if (e.kind == Event::Kind::kKey) return e.key;
+  }
+}
+
+// Before the screen is left: an answer still on its way would otherwise land
+// at the shell's prompt or after the end.
+void await_answers(ConsoleCore& c) {
+  if (!c.replies().wait_before_leaving()) return;
+  KeySource source(c.device(), &c.model());
+  Event e;
+  if (c.input().next_reply(source, kLeaveWaitMs, &e)) c.device().take_reply(e.reply, &c.model());
 }
 
 // cprintf's pieces into the model: the format's bytes act as codes, the
@@ -129,8 +165,9 @@ class ModelText final : public FormatSink {
 
 // ---- the core --------------------------------------------------------------
 
-ConsoleCore::ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms)
-    : device_(device), codeset_(codeset), esc_delay_ms_(esc_delay_ms) {}
+ConsoleCore::ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms,
+                         Replies& replies)
+    : device_(device), codeset_(codeset), esc_delay_ms_(esc_delay_ms), replies_(replies) {}
 
 ConsoleCore::~ConsoleCore() = default;
 
@@ -142,11 +179,11 @@ ScreenModel& ConsoleCore::model() {
   return *model_;
 }
 
-KeyDecoder& ConsoleCore::decoder() {
-  if (!decoder_)
-    decoder_ =
-        std::make_unique<KeyDecoder>(esc_delay_ms_, codeset_.name(), device_.key_sequences());
-  return *decoder_;
+InputChain& ConsoleCore::input() {
+  if (!input_)
+    input_ = std::make_unique<InputChain>(esc_delay_ms_, codeset_.name(), device_.key_sequences(),
+                                          replies_);
+  return *input_;
 }
 
 ConsoleCore* install_console(ConsoleCore* c) {
@@ -262,6 +299,25 @@ char* cgets(char* buf) {
 int getch() { return read_key().ch; }
 
 unsigned pc98key(int function) { return function == 0 ? read_key().value() : 0; }
+
+// ---- events ----------------------------------------------------------------
+
+Event next_event() {
+  ConsoleCore& c = core();
+  ScreenModel& m = screen();
+  Device& d = c.device();
+  for (;;) {
+    flush_stdout();
+    const int rows = d.screen_rows();
+    if (rows != m.rows()) {
+      m.resize(rows);
+      return Event::resize();
+    }
+    d.paint(m, m.take_bells());
+    const Event e = next_input(c, &m);
+    if (e.kind != Event::Kind::kResize) return e;
+  }
+}
 
 // ---- Shift-JIS -------------------------------------------------------------
 
@@ -445,8 +501,9 @@ int run_program(int (*body)(int, char**), int argc, char** argv) {
     options.ambiguous = ambiguous_width_from_environment();
     const char* mouse = std::getenv("SELKORA_MOUSE");
     options.mouse = mouse == nullptr || std::strcmp(mouse, "0") != 0;
-    TerminalDevice terminal(signals, map, streams, options);
-    ConsoleCore console(terminal, codeset, esc_delay_from_environment());
+    Replies replies;
+    TerminalDevice terminal(signals, map, streams, replies, options);
+    ConsoleCore console(terminal, codeset, esc_delay_from_environment(), replies);
     struct Installed {
       ConsoleCore* previous;
       ~Installed() { install_console(previous); }

@@ -23,7 +23,10 @@
 #include "platform/ascii.hpp"
 #include "platform/capture.hpp"
 #include "platform/dos.hpp"
+// Keys, mouse events and the PC-98 scan codes by name.
+#include "platform/events.hpp"
 #include "platform/exit.hpp"
+#include "platform/scan_codes.hpp"
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
 #include "platform/types.hpp"
@@ -78,6 +81,17 @@ int getch();
 // Waits for a key: PC-98 scan code in the high byte, character code in the
 // low byte. Only function 0 exists.
 unsigned pc98key(int function);
+// getch, pc98key and cgets see keys alone: a mouse event or a resize that
+// comes while they wait is passed over.
+
+// ---- events --------------------------------------------------------------
+
+// The list screen's wait: the next key (as pc98key gives it), mouse event
+// (its cell screen-absolute) or change of the terminal's height. At a
+// kResize the model has taken the new height already, with the whole
+// screen as its window and the cursor at (1, 1); what it held stays where
+// it still fits, and the caller draws the screen again. Never a kReply.
+Event next_event();
 
 // ---- Shift-JIS -----------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The console core: the one screen model, key decoder and codeset of a run,
+// The console core: the one screen model, input chain and codeset of a run,
 // over the Device it is given (the real terminal, or the headless console
 // of the tests). The console calls of console.hpp act on the current core;
 // run_program() makes one for a real run, a HeadlessConsole for a test.
@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/device.hpp"
-#include "platform/keys.hpp"
+#include "platform/input_chain.hpp"
+#include "platform/replies.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/sjis.hpp"
 
@@ -31,7 +32,8 @@ struct OutPiece {
 
 class ConsoleCore {
  public:
-  ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms);
+  // replies: the questions the device asks, shared with it.
+  ConsoleCore(Device& device, const sjis::Codeset& codeset, int esc_delay_ms, Replies& replies);
   ~ConsoleCore();
   ConsoleCore(const ConsoleCore&) = delete;
   ConsoleCore& operator=(const ConsoleCore&) = delete;
@@ -42,8 +44,9 @@ class ConsoleCore {
   // ends the program without a terminal).
   ScreenModel& model();
   bool model_made() const { return model_ != nullptr; }
-  // The key decoder, made on first use with the device's key sequences.
-  KeyDecoder& decoder();
+  // The input chain, made on first use with the device's key sequences.
+  InputChain& input();
+  Replies& replies() { return replies_; }
 
   // The attribute in force before the model exists.
   int attribute = ScreenModel::kNormalAttribute;
@@ -59,8 +62,9 @@ class ConsoleCore {
   Device& device_;
   const sjis::Codeset& codeset_;
   int esc_delay_ms_;
+  Replies& replies_;
   std::unique_ptr<ScreenModel> model_;
-  std::unique_ptr<KeyDecoder> decoder_;
+  std::unique_ptr<InputChain> input_;
 };
 
 // Makes core the console of every platform call (nullptr: none); returns

@@ -202,17 +202,19 @@ TEST(Console, CgetsEchoFollowsTheCursor) {
 TEST(Console, KeyReads) {
   struct Case {
     std::string bytes;
-    unsigned value;
+    Key key;
   };
   const std::vector<Case> cases = {
-      {"a", 0x1D61}, {"\r", 0x1C0D}, {" ", 0x3420}, {"\x1b[A", 0x3A00}, {"\x7f", 0x0E08},
+      {"a", {scan::kA, 'a'}},         {"\r", {scan::kReturn, 0x0D}},
+      {" ", {scan::kSpace, ' '}},     {"\x1b[A", {scan::kUp, 0}},
+      {"\x7f", {scan::kBackspace, 0x08}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     HeadlessConsole con;
     con.type(c.bytes + c.bytes);
-    EXPECT_EQ(pc98key(0), c.value);
-    EXPECT_EQ(getch(), static_cast<int>(c.value & 0xFF));
+    EXPECT_EQ(pc98key(0), c.key.scan * 0x100u + c.key.ch);
+    EXPECT_EQ(getch(), c.key.ch);
     EXPECT_EQ(con.unread(), 0u);
     EXPECT_FALSE(con.model_made()) << "a key read outside the screen draws nothing";
   }
@@ -250,6 +252,98 @@ TEST(Console, KeyReadOutsideTheScreenShowsTheUnfinishedLine) {
     EXPECT_EQ(con.question(), c.question);
     EXPECT_EQ(con.enters(), 0);
   }
+}
+
+// The keys, getch and cgets see keys alone: a mouse report or a resize
+// while they wait is passed over, and a reply goes to the device.
+TEST(Console, KeyReadsPassOverEverythingElse) {
+  HeadlessConsole con;
+  con.await_cursor_report(1, 21, 23);
+  con.type("\x1b[<0;5;3M");
+  con.resize(40);
+  con.type("q\x1b[1;22R\x1b[M `!");
+  con.resize(10);
+  con.type("ab\x1b[<64;1;1M\r");
+  EXPECT_EQ(pc98key(0), (Key{scan::kQ, 'q'}.value()));
+  char buf[10] = {8};
+  EXPECT_STREQ(cgets(buf), "ab");
+  EXPECT_EQ(con.unread(), 0u);
+  ASSERT_EQ(con.replies().size(), 1u);
+  EXPECT_EQ(con.replies()[0], (Reply{Reply::Kind::kCursorPosition, 1, 22}));
+  // The answer comes once: the same bytes again are a key like any other.
+  con.type("\x1b[1;22R");
+  EXPECT_EQ(pc98key(0), (Key{scan::kNoOp, 0}.value()));
+}
+
+// The list's wait: keys, the mouse and a change of height, in their order;
+// at the change the model has the new height already.
+TEST(Console, NextEventForTheList) {
+  HeadlessConsole con;
+  con.await_cursor_report(1, 21, 23);
+  con.type("x\x1b[1;23R\x1b[<65;7;8M");
+  con.resize(30);
+  con.resize(30);  // the same height again: nothing to follow
+  con.type("\x1b\x1b[<0;1;2m");
+  con.pause();
+  gotoxy(1, 1);
+  Event e = next_event();
+  EXPECT_EQ(e, Event::of(Key{scan::kX, 'x'}));
+  e = next_event();
+  EXPECT_EQ(e.kind, Event::Kind::kMouse);
+  EXPECT_EQ(e.mouse, (Mouse{MouseButton::kWheelDown, true, false, false, false, false, 7, 8}));
+  window(2, 2, 10, 10);
+  e = next_event();
+  EXPECT_EQ(e, Event::resize());
+  EXPECT_EQ(con.model().rows(), 30);
+  text_info ti;
+  gettextinfo(&ti);
+  EXPECT_EQ(ti.winbottom, 30) << "the whole screen is the window again";
+  EXPECT_EQ(ti.winleft, 1);
+  // An ESC just before a report is the ESC key.
+  e = next_event();
+  EXPECT_EQ(e, Event::of(Key{scan::kEsc, 0x1B}));
+  e = next_event();
+  EXPECT_EQ(e.mouse, (Mouse{MouseButton::kLeft, false, false, false, false, false, 1, 2}));
+  EXPECT_EQ(con.replies().size(), 1u);
+  EXPECT_THROW(next_event(), HeadlessConsole::ScriptExhausted);
+}
+
+// An answer still on its way when the screen is left is waited for, and
+// taken; what was typed before it stays for the next read, in its order.
+TEST(Console, LeavingTheScreenTakesAnAnswerOnItsWay) {
+  HeadlessConsole con;
+  cputs("list");
+  con.await_cursor_report(1, 21, 23);
+  con.type("k\x1b[<0;1;1Ml\x1b[1;22Rm");
+  out_puts("leaving");
+  EXPECT_FALSE(con.screen_up());
+  EXPECT_EQ(con.replies().size(), 1u);
+  EXPECT_EQ(getch(), 'k');
+  EXPECT_EQ(getch(), 'l');
+  EXPECT_EQ(getch(), 'm');
+  // Nothing awaited: leaving reads nothing.
+  cputs("again");
+  con.type("n");
+  out_puts("leaving again");
+  EXPECT_EQ(con.unread(), 1u);
+  EXPECT_EQ(getch(), 'n');
+  // An answer that never comes is waited for at the first leave only; it
+  // is still taken when it comes later.
+  con.await_cursor_report(1, 21, 23);
+  cputs("list");
+  con.type("o");
+  con.pause();
+  con.type("p");
+  out_puts("first leave");
+  EXPECT_EQ(con.unread(), 1u) << "the wait read o, then timed out";
+  cputs("list");
+  out_puts("second leave");
+  EXPECT_EQ(con.unread(), 1u) << "no second wait";
+  con.type("\x1b[1;23R");
+  EXPECT_EQ(getch(), 'o');
+  EXPECT_EQ(getch(), 'p');
+  EXPECT_THROW(getch(), HeadlessConsole::ScriptExhausted);
+  EXPECT_EQ(con.replies().size(), 2u);
 }
 
 TEST(Console, WithoutATerminalKeyReadsAndTheScreenEndTheProgram) {

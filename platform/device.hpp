@@ -1,8 +1,8 @@
 // What the console core needs from the outside world: keyboard bytes, a
 // screen to show the model on, the shell, standard output and error. The
 // real terminal (terminal.cpp) and the headless console of the tests
-// implement it; the core (console.cpp) holds the model, the key decoder and
-// the display mapping and is the same for both.
+// implement it; the core (console.cpp) holds the model and the input chain
+// and is the same for both.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/events.hpp"
 #include "platform/screen_model.hpp"
 
 namespace platform {
@@ -19,17 +19,23 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  // The next byte from the keyboard, or -1 when none came within timeout_ms
-  // (a negative timeout waits for as long as it takes). `shown` is the
-  // model on the screen, painted again when the terminal needs it (after a
-  // resize or a stop); null outside the list screen. Ends the program
-  // without a terminal and when the terminal has gone.
+  // The next byte from the keyboard; ByteSource::kTimeout (-1) when none
+  // came within timeout_ms (a negative timeout waits for as long as it
+  // takes), ByteSource::kResized (-2) when the terminal's size changed
+  // meanwhile. `shown` is the model on the screen, painted again as it is
+  // when the terminal needs it (after a resize or a stop); null outside the
+  // list screen. Ends the program without a terminal and when the terminal
+  // has gone.
   virtual int read_byte(int timeout_ms, const ScreenModel* shown) = 0;
   // Terminal-specific key sequences (terminfo), for the decoder.
   virtual std::vector<std::pair<std::string, Key>> key_sequences() = 0;
+  // A reply of the terminal to a question the device asked (see
+  // replies.hpp); `shown` as for read_byte.
+  virtual void take_reply(const Reply& reply, const ScreenModel* shown) = 0;
 
-  // Rows of the list screen the first time it is entered (1..255). Ends the
-  // program (one line on standard error, status 255) without a terminal.
+  // Rows the terminal has (1..255; 25 when it reports none), as of the
+  // last resize it reported. Ends the program (one line on standard error,
+  // status 255) without a terminal.
   virtual int screen_rows() = 0;
   // Enters the list screen (alternate screen, raw input). Idempotent.
   virtual void enter_screen() = 0;

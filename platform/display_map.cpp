@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 constexpr char32_t kPlaceholder = U'?';
+// The width question's character: a line, East Asian ambiguous.
+constexpr char32_t kQuestionCharacter = 0x2500;
 
 struct Range {
   char32_t first, last;
@@ -141,17 +143,15 @@ bool is_ambiguous(char32_t wc) {
 }
 
 struct DisplayMap::Impl {
-  Impl(const sjis::Codeset& c, DisplayMode m) : codeset(c), mode(std::move(m)) {}
+  Impl(const sjis::Codeset& c, DisplayMode m) : codeset(c), mode(std::move(m)) {
+    make_question();
+  }
 
   // In a terminal that draws ambiguous-width characters two columns wide,
   // its line-drawing set is two columns wide too (xterm -cjk_width).
   bool has_line(char vt100) const {
     return !mode.ambiguous_wide && mode.line_set.find(vt100) != std::string::npos;
   }
-  bool utf8_narrow() const {
-    return codeset.kind() == sjis::CodesetKind::kUtf8 && !mode.ambiguous_wide;
-  }
-
   // Columns the terminal gives the bytes of wc in this codeset.
   int columns(char32_t wc) const {
     switch (codeset.kind()) {
@@ -159,15 +159,34 @@ struct DisplayMap::Impl {
         return utf8_columns(wc, mode.ambiguous_wide);
       case sjis::CodesetKind::kShiftJis:
       case sjis::CodesetKind::kEastAsian:
-        // A double-byte codeset's terminal draws every character of its
-        // double-byte sets two columns wide; ASCII and half-width katakana
-        // one.
-        return (wc < 0x80 || (wc >= 0xFF61 && wc <= 0xFF9F)) ? 1 : 2;
+        // Wide, the terminal draws every character of the double-byte sets
+        // two columns wide (kterm); ASCII and half-width katakana one.
+        // Narrow, it draws them as their Unicode widths say (xterm under
+        // luit): the ambiguous ones in one column.
+        if (mode.ambiguous_wide) return (wc < 0x80 || (wc >= 0xFF61 && wc <= 0xFF9F)) ? 1 : 2;
+        return utf8_columns(wc, false);
       case sjis::CodesetKind::kAscii:
       case sjis::CodesetKind::kOther:
-        break;
+        return utf8_columns(wc, mode.ambiguous_wide);
     }
     return 1;
+  }
+
+  void make_question() {
+    question = Glyph{};
+    has_question = true;
+    const std::string bytes = codeset.encode(kQuestionCharacter);
+    if (!bytes.empty()) {
+      question.wc = kQuestionCharacter;
+      set_text(question.text, &question.length, bytes);
+    } else if (mode.line_set.find('q') != std::string::npos) {
+      question.wc = kQuestionCharacter;
+      question.line = 'q';
+      question.text[0] = 'q';
+      question.length = 1;
+    } else {
+      has_question = false;
+    }
   }
 
   // A line character drawn with the line-drawing set or ASCII, in one column.
@@ -208,12 +227,12 @@ struct DisplayMap::Impl {
     if (wc == 0) return placeholders(cell_width);
     const LineChar* l = line_char(wc);
     Glyph g;
-    // A PC-98 one-column line code: the Unicode line character only where
+    // A PC-98 one-column line code: the codeset's line character only where
     // the terminal draws it in one column.
     const bool pc98_line = sjis::box_glyph(code) != 0;
     // Its width is the width of what the terminal reads the bytes as.
     char32_t shown = wc;
-    std::string bytes = pc98_line && !utf8_narrow() ? std::string() : codeset.encode(wc, &shown);
+    std::string bytes = pc98_line && mode.ambiguous_wide ? std::string() : codeset.encode(wc, &shown);
     const int cols = bytes.empty() ? 0 : columns(shown);
     if (!bytes.empty() && cols <= cell_width) {
       g.wc = wc;
@@ -234,6 +253,8 @@ struct DisplayMap::Impl {
   const sjis::Codeset& codeset;
   std::unique_ptr<sjis::Codeset> owned;
   DisplayMode mode;
+  Glyph question;
+  bool has_question = false;
   // A block of 256 codes per lead byte (and one for the single bytes), made
   // when one of them is first seen: a list screen touches a handful of
   // blocks, not all 65536 codes.
@@ -259,7 +280,12 @@ const DisplayMode& DisplayMap::mode() const { return impl_->mode; }
 
 void DisplayMap::set_mode(DisplayMode mode) {
   impl_->mode = std::move(mode);
+  impl_->make_question();
   for (auto& block : impl_->blocks) block.reset();
+}
+
+const DisplayMap::Glyph* DisplayMap::question_glyph() const {
+  return impl_->has_question ? &impl_->question : nullptr;
 }
 
 const sjis::Codeset& DisplayMap::codeset() const { return impl_->codeset; }

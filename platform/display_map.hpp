@@ -21,8 +21,10 @@ namespace platform {
 // How the terminal shows what the codeset alone does not decide.
 struct DisplayMode {
   // East Asian ambiguous-width characters (line drawing, ○, →, α, ...) take
-  // two columns: xterm -cjk_width and terminals set to "ambiguous: wide".
-  // Only a UTF-8 terminal can be in this mode.
+  // two columns: xterm -cjk_width, terminals set to "ambiguous: wide", and
+  // in a double-byte codeset a terminal that draws every double-byte
+  // character two columns wide (kterm). The line characters are then drawn
+  // in ASCII, the terminal's line-drawing set being as wide.
   bool ambiguous_wide = false;
   // The characters of the terminal's line-drawing set (terminfo acsc, the
   // VT100 names: q x l k m j t u v w n), "" without one (no smacs).
@@ -80,6 +82,12 @@ class DisplayMap {
 
   // True when the codeset can show Japanese text (kana and kanji).
   bool shows_japanese() const;
+
+  // What the width question draws to learn the mode: the line character
+  // U+2500 (East Asian ambiguous) as the codeset has it, else the
+  // line-drawing set's horizontal line; nullptr when the terminal has
+  // neither, and so shows nothing whose width the mode decides.
+  const Glyph* question_glyph() const;
 
  private:
   struct Impl;

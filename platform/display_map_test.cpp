@@ -88,11 +88,10 @@ TEST(DisplayMap, CellsToTerminalColumns) {
       {"no-such-codeset", "Aあ"_sj, "A??"},
       // EUC-JP lacks the NEC special characters.
       {"EUC-JP", "あｱ"_sj + std::string("\x87\x40"), "あ|ｱ??"},
-      // Shift-JIS.
-      // A Shift-JIS terminal draws every double-byte character in two
-      // columns, so a one-column line code cannot be one of them.
-      {"SHIFT_JIS", "あ┌ｱ"_sj, "あ|+ｱ"},
-      {"sjis", "\x87\x40", "①|"},
+      // Shift-JIS, in a terminal that draws the ambiguous characters in one
+      // column (wide, see below).
+      {"SHIFT_JIS", "あ┌ｱ"_sj, "あ|┌ｱ"},
+      {"sjis", "\x87\x40", "① "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.codeset) + " " + testing::PrintToString(c.sjis));
@@ -157,9 +156,14 @@ TEST(DisplayMap, CellsInEveryCodesetAndMode) {
       {"UTF-8", "UTF-8", {false, vt100}},
       {"UTF-8 wide", "UTF-8", {true, vt100}},
       {"C", "ANSI_X3.4-1968", {false, vt100}},
+      {"C wide", "ANSI_X3.4-1968", {true, vt100}},
       {"C without line set", "ANSI_X3.4-1968", {false, ""}},
+      // xterm under luit; kterm, which draws every double-byte character
+      // in two columns.
       {"EUC-JP", "EUC-JP", {false, vt100}},
+      {"EUC-JP wide", "EUC-JP", {true, vt100}},
       {"Shift-JIS", "SHIFT_JIS", {false, vt100}},
+      {"Shift-JIS wide", "SHIFT_JIS", {true, vt100}},
   };
   struct Case {
     const char* cell;
@@ -168,33 +172,78 @@ TEST(DisplayMap, CellsInEveryCodesetAndMode) {
   };
   const std::vector<Case> cases = {
       // The PC-98 one-column line codes: a one-column line character only
-      // where the terminal draws one; else its line-drawing set or ASCII.
-      {"PC-98 corner", "┌"_sj, {"┌", "+", "<l>", "+", "<l>", "<l>"}},
-      {"PC-98 line", "─"_sj, {"─", "-", "<q>", "-", "<q>", "<q>"}},
-      {"PC-98 edge", "│"_sj, {"│", "|", "<x>", "|", "<x>", "<x>"}},
+      // where the terminal draws one; else its line-drawing set, which is
+      // as wide as the ambiguous characters, or ASCII.
+      {"PC-98 corner", "┌"_sj, {"┌", "+", "<l>", "+", "+", "┌", "+", "┌", "+"}},
+      {"PC-98 line", "─"_sj, {"─", "-", "<q>", "-", "-", "─", "-", "─", "-"}},
+      {"PC-98 edge", "│"_sj, {"│", "|", "<x>", "|", "|", "│", "|", "│", "|"}},
       // Two-column line characters keep their line unbroken.
-      {"JIS line", "\x84\x9f", {"──", "─|", "<q><q>", "--", "─|", "─|"}},
-      {"JIS corner", "\x84\xa1", {"┌─", "┌|", "<l><q>", "+-", "┌|", "┌|"}},
-      {"JIS right corner", "\x84\xa2", {"┐ ", "┐|", "<k> ", "+ ", "┐|", "┐|"}},
-      {"JIS heavy line", "\x84\xaa", {"━━", "━|", "<q><q>", "--", "━|", "━|"}},
+      {"JIS line",
+       "\x84\x9f",
+       {"──", "─|", "<q><q>", "--", "--", "──", "─|", "──", "─|"}},
+      {"JIS corner",
+       "\x84\xa1",
+       {"┌─", "┌|", "<l><q>", "+-", "+-", "┌─", "┌|", "┌─", "┌|"}},
+      {"JIS right corner",
+       "\x84\xa2",
+       {"┐ ", "┐|", "<k> ", "+ ", "+ ", "┐ ", "┐|", "┐ ", "┐|"}},
+      {"JIS heavy line",
+       "\x84\xaa",
+       {"━━", "━|", "<q><q>", "--", "--", "━━", "━|", "━━", "━|"}},
       // Ambiguous width: padded in a narrow terminal, whole in a wide one.
-      {"circle", "○"_sj, {"○ ", "○|", "??", "??", "○|", "○|"}},
-      {"arrow", "→"_sj, {"→ ", "→|", "??", "??", "→|", "→|"}},
-      {"alpha", "\x83\xbf", {"α ", "α|", "??", "??", "α|", "α|"}},
-      {"cyrillic", "\x84\x40", {"А ", "А|", "??", "??", "А|", "А|"}},
-      {"reference mark", "※"_sj, {"※ ", "※|", "??", "??", "※|", "※|"}},
+      {"circle", "○"_sj, {"○ ", "○|", "??", "??", "??", "○ ", "○|", "○ ", "○|"}},
+      {"arrow", "→"_sj, {"→ ", "→|", "??", "??", "??", "→ ", "→|", "→ ", "→|"}},
+      {"alpha", "\x83\xbf", {"α ", "α|", "??", "??", "??", "α ", "α|", "α ", "α|"}},
+      {"cyrillic", "\x84\x40", {"А ", "А|", "??", "??", "??", "А ", "А|", "А ", "А|"}},
+      {"reference mark", "※"_sj, {"※ ", "※|", "??", "??", "??", "※ ", "※|", "※ ", "※|"}},
       // Wide characters and single bytes are the same everywhere they can
       // be shown.
-      {"hiragana", "あ"_sj, {"あ|", "あ|", "??", "??", "あ|", "あ|"}},
-      {"ASCII", "A", {"A", "A", "A", "A", "A", "A"}},
-      {"half-width katakana", "ｱ"_sj, {"ｱ", "ｱ", "?", "?", "ｱ", "ｱ"}},
-      {"control byte", "\x1b", {"?", "?", "?", "?", "?", "?"}},
+      {"hiragana", "あ"_sj, {"あ|", "あ|", "??", "??", "??", "あ|", "あ|", "あ|", "あ|"}},
+      {"ASCII", "A", {"A", "A", "A", "A", "A", "A", "A", "A", "A"}},
+      {"half-width katakana", "ｱ"_sj, {"ｱ", "ｱ", "?", "?", "?", "ｱ", "ｱ", "ｱ", "ｱ"}},
+      {"control byte", "\x1b", {"?", "?", "?", "?", "?", "?", "?", "?", "?"}},
   };
   for (std::size_t m = 0; m < modes.size(); ++m) {
     const DisplayMap map(modes[m].codeset, modes[m].mode);
     for (const Case& c : cases) {
+      ASSERT_EQ(c.want.size(), modes.size()) << c.cell;
       SCOPED_TRACE(std::string(modes[m].name) + ", " + c.cell);
       EXPECT_EQ(sent(platform::map(map, cells_of(c.sjis))), c.want[m]);
+    }
+  }
+}
+
+// The width question draws the line character of the codeset, or the
+// line-drawing set's where the codeset has none; it is not asked where
+// neither can be shown.
+TEST(DisplayMap, TheWidthQuestionsCharacter) {
+  struct Case {
+    const char* codeset;
+    std::string line_set;
+    std::string text;  // "" for no question
+    char line;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8", "qx", "\xe2\x94\x80", 0},
+      {"EUC-JP", "qx", "\xa8\xa1", 0},
+      {"SHIFT_JIS", "", "\x84\x9f", 0},
+      {"ANSI_X3.4-1968", "qx", "q", 'q'},
+      {"ISO-8859-1", "lqx", "q", 'q'},
+      {"ANSI_X3.4-1968", "", "", 0},
+      {"ANSI_X3.4-1968", "x", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + " with line set \"" + c.line_set + "\"");
+    for (const bool wide : {false, true}) {
+      const DisplayMap m(c.codeset, DisplayMode{wide, c.line_set});
+      const DisplayMap::Glyph* g = m.question_glyph();
+      if (c.text.empty()) {
+        EXPECT_EQ(g, nullptr);
+        continue;
+      }
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(std::string(g->text, g->length), c.text);
+      EXPECT_EQ(g->line, c.line);
     }
   }
 }

@@ -3,6 +3,7 @@
 // of its own.
 #include "platform/headless.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <utility>
@@ -10,17 +11,24 @@
 #include "platform/console_core.hpp"
 #include "platform/device.hpp"
 #include "platform/exit.hpp"
+#include "platform/input_chain.hpp"
+#include "platform/replies.hpp"
 #include "platform/out_text.hpp"
 
 namespace platform {
 
 namespace {
 
-constexpr int kPause = -1;  // a script entry that reads as a timeout
+// Script entries beside the bytes: one that reads as a timeout, and the
+// resizes, kResizeBase - rows.
+constexpr int kPause = -1;
+constexpr int kResizeBase = -1000;
 
 struct Shared {
   HeadlessConsole::Options options;
   std::deque<int> script;
+  int rows = 25;
+  std::vector<Reply> replies;
   bool up = false;
   int paints = 0, enters = 0, leaves = 0, shells = 0, bells = 0;
   std::string out, err, question;
@@ -28,6 +36,10 @@ struct Shared {
   std::vector<std::string> writes;
   bool stdout_failed = false;
 };
+
+// Rows as a terminal's report becomes the screen's height: none counts as
+// 25, and the height is 1 to 255.
+int rows_of(int reported) { return reported <= 0 ? 25 : std::min(reported, 255); }
 
 class HeadlessDevice final : public Device {
  public:
@@ -41,14 +53,21 @@ class HeadlessDevice final : public Device {
     }
     const int b = s_.script.front();
     s_.script.pop_front();
-    return b;
+    if (b <= kResizeBase) {
+      s_.rows = rows_of(kResizeBase - b);
+      return ByteSource::kResized;
+    }
+    return b == kPause ? ByteSource::kTimeout : b;
   }
 
   std::vector<std::pair<std::string, Key>> key_sequences() override { return {}; }
+  void take_reply(const Reply& reply, const ScreenModel*) override {
+    s_.replies.push_back(reply);
+  }
 
   int screen_rows() override {
     require_terminal();
-    return s_.options.rows;
+    return s_.rows;
   }
   void enter_screen() override {
     require_terminal();
@@ -115,8 +134,12 @@ class HeadlessDevice final : public Device {
 }  // namespace
 
 struct HeadlessConsole::State : Shared {
-  explicit State(Options o) : codeset(o.codeset) { options = std::move(o); }
+  explicit State(Options o) : codeset(o.codeset) {
+    rows = rows_of(o.rows);
+    options = std::move(o);
+  }
   sjis::Codeset codeset;
+  Replies awaited;
   std::unique_ptr<HeadlessDevice> device;
   std::unique_ptr<ConsoleCore> core;
   ConsoleCore* previous = nullptr;
@@ -127,8 +150,8 @@ HeadlessConsole::HeadlessConsole() : HeadlessConsole(Options{}) {}
 HeadlessConsole::HeadlessConsole(Options options)
     : state_(std::make_unique<State>(std::move(options))) {
   state_->device = std::make_unique<HeadlessDevice>(*state_);
-  state_->core =
-      std::make_unique<ConsoleCore>(*state_->device, state_->codeset, esc_delay_from_environment());
+  state_->core = std::make_unique<ConsoleCore>(*state_->device, state_->codeset,
+                                               esc_delay_from_environment(), state_->awaited);
   state_->previous = install_console(state_->core.get());
 }
 
@@ -140,10 +163,20 @@ void HeadlessConsole::type(std::string_view bytes) {
 
 void HeadlessConsole::pause() { state_->script.push_back(kPause); }
 
+void HeadlessConsole::resize(int rows) {
+  state_->script.push_back(kResizeBase - std::max(rows, 0));
+}
+
+void HeadlessConsole::await_cursor_report(int row, int first_column, int last_column) {
+  state_->awaited.await_cursor_report(row, first_column, last_column);
+}
+
+std::vector<Reply> HeadlessConsole::replies() const { return state_->replies; }
+
 std::size_t HeadlessConsole::unread() const {
   std::size_t n = 0;
   for (int b : state_->script)
-    if (b != kPause) ++n;
+    if (b >= 0) ++n;
   return n;
 }
 

@@ -1,7 +1,7 @@
 // A console without a terminal, for tests: the same console core (model and
-// key decoder) as a real run, fed from a script of terminal bytes, with
-// standard output captured and no painter. While one exists it is the
-// console every platform call uses.
+// input chain) as a real run, fed from a script of terminal bytes and
+// resizes, with standard output captured and no painter. While one exists
+// it is the console every platform call uses.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/events.hpp"
 #include "platform/screen_model.hpp"
 
 namespace platform {
@@ -34,6 +35,14 @@ class HeadlessConsole {
   void type(std::string_view bytes);
   // A gap in the script longer than any ESC wait.
   void pause();
+  // The terminal's height becomes `rows` when the script gets here, as a
+  // resize arriving then.
+  void resize(int rows);
+  // From now on a cursor position report of `row` with a column from
+  // first_column to last_column is awaited, as after the width question.
+  void await_cursor_report(int row, int first_column, int last_column);
+  // Replies the device was given, in their order.
+  std::vector<Reply> replies() const;
   // Bytes of the script not yet read.
   std::size_t unread() const;
   // A key read past the end of the script throws ScriptExhausted (a timed

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/scan_codes.hpp"
 #include "platform/terminfo.hpp"
 
 namespace platform {
@@ -20,13 +21,16 @@ struct KeyCapability {
   std::uint8_t scan;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {StringCap::kKcuu1, 0x3A}, {StringCap::kKcud1, 0x3D}, {StringCap::kKcub1, 0x3B},
-    {StringCap::kKcuf1, 0x3C}, {StringCap::kKnp, 0x36},   {StringCap::kKpp, 0x37},
-    {StringCap::kKhome, 0x3E}, {StringCap::kKHOM, 0xAE},  {StringCap::kKf1, 0x3F},
-    {StringCap::kKf2, 0x63},   {StringCap::kKf3, 0x64},   {StringCap::kKf4, 0x65},
-    {StringCap::kKf5, 0x66},   {StringCap::kKf6, 0x67},   {StringCap::kKf7, 0x68},
-    {StringCap::kKf8, 0x69},   {StringCap::kKf9, 0x6A},   {StringCap::kKf10, 0x6B},
-    {StringCap::kKich1, 0x38}, {StringCap::kKdch1, 0x39},
+    {StringCap::kKcuu1, scan::kUp},     {StringCap::kKcud1, scan::kDown},
+    {StringCap::kKcub1, scan::kLeft},   {StringCap::kKcuf1, scan::kRight},
+    {StringCap::kKnp, scan::kRollUp},   {StringCap::kKpp, scan::kRollDown},
+    {StringCap::kKhome, scan::kHome},   {StringCap::kKHOM, scan::kShiftHome},
+    {StringCap::kKf1, scan::kHelp},     {StringCap::kKf2, scan::kF2},
+    {StringCap::kKf3, scan::kF3},       {StringCap::kKf4, scan::kF4},
+    {StringCap::kKf5, scan::kF5},       {StringCap::kKf6, scan::kF6},
+    {StringCap::kKf7, scan::kF7},       {StringCap::kKf8, scan::kF8},
+    {StringCap::kKf9, scan::kF9},       {StringCap::kKf10, scan::kF10},
+    {StringCap::kKich1, scan::kIns},    {StringCap::kKdch1, scan::kDel},
 };
 
 }  // namespace

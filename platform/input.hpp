@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/events.hpp"
 
 namespace platform {
 

@@ -4,12 +4,14 @@
 
 #include <array>
 
+#include "platform/scan_codes.hpp"
+
 namespace platform {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
-constexpr Key kNoOp{kNoOpScan, 0};
-constexpr Key kEscKey{0x00, kEsc};
+constexpr Key kNoOp{scan::kNoOp, 0};
+constexpr Key kEscKey{scan::kEsc, kEsc};
 
 // The main keys of the PC-98 keyboard with the characters they type,
 // unshifted and shifted (the same character twice where the key has no
@@ -19,16 +21,31 @@ struct MainKey {
   char plain, shifted;
 };
 constexpr MainKey kMainKeys[] = {
-    {0x01, '1', '!'}, {0x02, '2', '"'},  {0x03, '3', '#'},  {0x04, '4', '$'}, {0x05, '5', '%'},
-    {0x06, '6', '&'}, {0x07, '7', '\''}, {0x08, '8', '('},  {0x09, '9', ')'}, {0x0A, '0', '0'},
-    {0x0B, '-', '='}, {0x0C, '^', '`'},  {0x0D, '\\', '|'}, {0x10, 'q', 'Q'}, {0x11, 'w', 'W'},
-    {0x12, 'e', 'E'}, {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'},
-    {0x17, 'i', 'I'}, {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '@', '~'}, {0x1B, '[', '{'},
-    {0x1D, 'a', 'A'}, {0x1E, 's', 'S'},  {0x1F, 'd', 'D'},  {0x20, 'f', 'F'}, {0x21, 'g', 'G'},
-    {0x22, 'h', 'H'}, {0x23, 'j', 'J'},  {0x24, 'k', 'K'},  {0x25, 'l', 'L'}, {0x26, ';', '+'},
-    {0x27, ':', '*'}, {0x28, ']', '}'},  {0x29, 'z', 'Z'},  {0x2A, 'x', 'X'}, {0x2B, 'c', 'C'},
-    {0x2C, 'v', 'V'}, {0x2D, 'b', 'B'},  {0x2E, 'n', 'N'},  {0x2F, 'm', 'M'}, {0x30, ',', '<'},
-    {0x31, '.', '>'}, {0x32, '/', '?'},  {0x33, '_', '_'},  {0x34, ' ', ' '},
+    {scan::k1, '1', '!'},          {scan::k2, '2', '"'},
+    {scan::k3, '3', '#'},          {scan::k4, '4', '$'},
+    {scan::k5, '5', '%'},          {scan::k6, '6', '&'},
+    {scan::k7, '7', '\''},         {scan::k8, '8', '('},
+    {scan::k9, '9', ')'},          {scan::k0, '0', '0'},
+    {scan::kMinus, '-', '='},      {scan::kCaret, '^', '`'},
+    {scan::kYen, '\\', '|'},       {scan::kQ, 'q', 'Q'},
+    {scan::kW, 'w', 'W'},          {scan::kE, 'e', 'E'},
+    {scan::kR, 'r', 'R'},          {scan::kT, 't', 'T'},
+    {scan::kY, 'y', 'Y'},          {scan::kU, 'u', 'U'},
+    {scan::kI, 'i', 'I'},          {scan::kO, 'o', 'O'},
+    {scan::kP, 'p', 'P'},          {scan::kAt, '@', '~'},
+    {scan::kLeftBracket, '[', '{'}, {scan::kA, 'a', 'A'},
+    {scan::kS, 's', 'S'},          {scan::kD, 'd', 'D'},
+    {scan::kF, 'f', 'F'},          {scan::kG, 'g', 'G'},
+    {scan::kH, 'h', 'H'},          {scan::kJ, 'j', 'J'},
+    {scan::kK, 'k', 'K'},          {scan::kL, 'l', 'L'},
+    {scan::kSemicolon, ';', '+'},  {scan::kColon, ':', '*'},
+    {scan::kRightBracket, ']', '}'}, {scan::kZ, 'z', 'Z'},
+    {scan::kX, 'x', 'X'},          {scan::kC, 'c', 'C'},
+    {scan::kV, 'v', 'V'},          {scan::kB, 'b', 'B'},
+    {scan::kN, 'n', 'N'},          {scan::kM, 'm', 'M'},
+    {scan::kComma, ',', '<'},      {scan::kPeriod, '.', '>'},
+    {scan::kSlash, '/', '?'},      {scan::kUnderscore, '_', '_'},
+    {scan::kSpace, ' ', ' '},
 };
 
 // A terminal cannot tell the keypad from the digit row; these digits act as
@@ -37,7 +54,8 @@ struct KeypadDigit {
   char digit;
   std::uint8_t scan;
 };
-constexpr KeypadDigit kKeypadDigits[] = {{'2', 0x4B}, {'4', 0x46}, {'6', 0x48}, {'8', 0x43}};
+constexpr KeypadDigit kKeypadDigits[] = {
+    {'2', scan::kPad2}, {'4', scan::kPad4}, {'6', scan::kPad6}, {'8', scan::kPad8}};
 
 // Control bytes that are keys of their own; they win over Ctrl-letter.
 struct NamedControl {
@@ -45,10 +63,10 @@ struct NamedControl {
   Key key;
 };
 constexpr NamedControl kNamedControls[] = {
-    {0x08, {0x0E, 0x08}},  // BACKSPACE
-    {0x7F, {0x0E, 0x08}},  // BACKSPACE as most terminals send it
-    {0x09, {0x0F, 0x09}},  // TAB
-    {0x0D, {0x1C, 0x0D}},  // RETURN
+    {0x08, {scan::kBackspace, 0x08}},
+    {0x7F, {scan::kBackspace, 0x08}},  // as most terminals send it
+    {0x09, {scan::kTab, 0x09}},
+    {0x0D, {scan::kReturn, 0x0D}},
 };
 
 constexpr std::array<Key, 0x80> make_ascii_keys() {
@@ -72,152 +90,131 @@ struct Sequence {
   const char* bytes;
   Key key;
 };
-constexpr Key kUp{0x3A, 0}, kDown{0x3D, 0}, kLeft{0x3B, 0}, kRight{0x3C, 0};
-constexpr Key kHome{0x3E, 0}, kShiftHome{0xAE, 0}, kHelp{0x3F, 0};
+constexpr Key named(std::uint8_t code) { return {code, 0}; }
 constexpr Sequence kBuiltIn[] = {
-    {"[A", kUp},           {"[B", kDown},         {"[C", kRight},      {"[D", kLeft},
-    {"OA", kUp},           {"OB", kDown},         {"OC", kRight},      {"OD", kLeft},
-    {"[H", kHome},         {"[1~", kHome},        {"OH", kHome},       {"[7~", kHome},
-    {"[1;2H", kShiftHome}, {"[1;2~", kShiftHome}, {"O2H", kShiftHome}, {"[7$", kShiftHome},
-    {"[5~", {0x37, 0}},                         // Page Up: ROLL DOWN
-    {"[6~", {0x36, 0}},                         // Page Down: ROLL UP
-    {"[2~", {0x38, 0}},    {"[3~", {0x39, 0}},  // Insert, Delete
-    {"OP", kHelp},         {"OQ", {0x63, 0}},     {"OR", {0x64, 0}},   {"OS", {0x65, 0}},
-    {"[11~", kHelp},       {"[12~", {0x63, 0}},   {"[13~", {0x64, 0}}, {"[14~", {0x65, 0}},
-    {"[[A", kHelp},        {"[[B", {0x63, 0}},    {"[[C", {0x64, 0}},  {"[[D", {0x65, 0}},
-    {"[[E", {0x66, 0}},    {"[15~", {0x66, 0}},   {"[17~", {0x67, 0}}, {"[18~", {0x68, 0}},
-    {"[19~", {0x69, 0}},   {"[20~", {0x6A, 0}},   {"[21~", {0x6B, 0}},
+    {"[A", named(scan::kUp)},           {"[B", named(scan::kDown)},
+    {"[C", named(scan::kRight)},        {"[D", named(scan::kLeft)},
+    {"OA", named(scan::kUp)},           {"OB", named(scan::kDown)},
+    {"OC", named(scan::kRight)},        {"OD", named(scan::kLeft)},
+    {"[H", named(scan::kHome)},         {"[1~", named(scan::kHome)},
+    {"OH", named(scan::kHome)},         {"[7~", named(scan::kHome)},
+    {"[1;2H", named(scan::kShiftHome)}, {"[1;2~", named(scan::kShiftHome)},
+    {"O2H", named(scan::kShiftHome)},   {"[7$", named(scan::kShiftHome)},
+    {"[5~", named(scan::kRollDown)},    // Page Up
+    {"[6~", named(scan::kRollUp)},      // Page Down
+    {"[2~", named(scan::kIns)},         {"[3~", named(scan::kDel)},
+    {"OP", named(scan::kHelp)},         {"OQ", named(scan::kF2)},
+    {"OR", named(scan::kF3)},           {"OS", named(scan::kF4)},
+    {"[11~", named(scan::kHelp)},       {"[12~", named(scan::kF2)},
+    {"[13~", named(scan::kF3)},         {"[14~", named(scan::kF4)},
+    {"[[A", named(scan::kHelp)},        {"[[B", named(scan::kF2)},
+    {"[[C", named(scan::kF3)},          {"[[D", named(scan::kF4)},
+    {"[[E", named(scan::kF5)},          {"[15~", named(scan::kF5)},
+    {"[17~", named(scan::kF6)},         {"[18~", named(scan::kF7)},
+    {"[19~", named(scan::kF8)},         {"[20~", named(scan::kF9)},
+    {"[21~", named(scan::kF10)},
 };
 
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool fits_sequence(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
+
+unsigned char byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+Parsed key(std::size_t length, Key k) { return Parsed::complete(length, Event::of(k)); }
+
 }  // namespace
 
-KeyDecoder::KeyDecoder(int esc_delay_ms, std::string_view codeset,
-                       std::vector<std::pair<std::string, Key>> extra)
-    : esc_delay_ms_(esc_delay_ms < 0 ? 0 : esc_delay_ms), input_(codeset) {
+KeyDecoder::KeyDecoder(std::string_view codeset, std::vector<std::pair<std::string, Key>> extra)
+    : input_(codeset) {
   for (auto& e : extra)
     if (e.first.size() >= 2 && static_cast<unsigned char>(e.first[0]) == kEsc)
       sequences_.push_back(std::move(e));
+  terminal_sequences_ = sequences_.size();
   for (const Sequence& s : kBuiltIn) sequences_.emplace_back(std::string(1, kEsc) + s.bytes, s.key);
 }
 
-Key KeyDecoder::next(ByteSource& source) {
-  if (!pending_.empty()) {
-    const Key k = pending_.front();
-    pending_.pop_front();
-    return k;
-  }
-  return decode(source);
+bool KeyDecoder::has_sequence(std::string_view bytes) const {
+  for (std::size_t i = 0; i < terminal_sequences_; ++i)
+    if (sequences_[i].first == bytes) return true;
+  return false;
 }
 
-int KeyDecoder::read(ByteSource& source, int timeout_ms) {
-  if (!unread_.empty()) {
-    const auto b = static_cast<unsigned char>(unread_.front());
-    unread_.erase(0, 1);
-    return b;
-  }
-  return source.read_byte(timeout_ms);
-}
-
-Key KeyDecoder::decode(ByteSource& source) {
-  for (;;) {
-    const int b = read(source, -1);
-    if (b < 0) continue;  // a pause is nothing while waiting for a key
-    if (b == kEsc) return escape(source);
-    if (b < 0x80) return kAsciiKeys[b];
-    std::string sjis;
-    if (read_character(source, static_cast<unsigned char>(b), &sjis) && !sjis.empty()) {
-      for (std::size_t i = 1; i < sjis.size(); ++i)
-        pending_.push_back({kNoOpScan, static_cast<std::uint8_t>(sjis[i])});
-      return {kNoOpScan, static_cast<std::uint8_t>(sjis[0])};
-    }
-  }
-}
-
-Key KeyDecoder::escape(ByteSource& source) {
-  const int b = read(source, esc_delay_ms_);
-  if (b < 0) return kEscKey;
-  if (b != kEsc) return sequence(source, static_cast<unsigned char>(b));
+Parsed KeyDecoder::parse(std::string_view input, bool expired) const {
+  const unsigned char b = byte_at(input, 0);
+  if (b != kEsc) return b < 0x80 ? key(1, kAsciiKeys[b]) : character(input, 0, expired);
+  if (input.size() == 1) return expired ? key(1, kEscKey) : Parsed::partial();
+  if (byte_at(input, 1) != kEsc) return sequence(input, expired);
   // ESC ESC: Alt with ESC, or Alt with a key that sends a sequence of its
-  // own. One key either way, and not the keys its bytes would make.
-  const int c = read(source, esc_delay_ms_);
-  if (c == kEsc)
-    unread_.insert(unread_.begin(), static_cast<char>(c));
-  else if (c >= 0)
-    sequence(source, static_cast<unsigned char>(c));
-  return kNoOp;
+  // own. One key either way, and not the keys its bytes would make; a third
+  // ESC begins the next key.
+  if (input.size() == 2) return expired ? key(2, kNoOp) : Parsed::partial();
+  if (byte_at(input, 2) == kEsc) return key(2, kNoOp);
+  const Parsed inner = sequence(input.substr(1), expired);
+  if (inner.verdict == Parsed::Verdict::kPartial) return inner;
+  return key(1 + inner.length, kNoOp);
 }
 
-Key KeyDecoder::sequence(ByteSource& source, unsigned char first) {
-  std::string seq{static_cast<char>(kEsc), static_cast<char>(first)};
-  for (;;) {
+// input begins with ESC and a byte that is not ESC.
+Parsed KeyDecoder::sequence(std::string_view input, bool expired) const {
+  for (std::size_t length = 2;; ++length) {
+    const std::string_view seq = input.substr(0, length);
     bool longer = false;
-    for (const auto& [bytes, key] : sequences_) {
-      if (bytes == seq) return key;
-      if (bytes.size() > seq.size() && bytes.compare(0, seq.size(), seq) == 0) longer = true;
+    for (const auto& [bytes, k] : sequences_) {
+      if (bytes == seq) return key(length, k);
+      if (bytes.size() > length && bytes.compare(0, length, seq) == 0) longer = true;
     }
     if (!longer) break;
-    const int b = read(source, esc_delay_ms_);
-    if (b < 0) return kNoOp;  // cut short: what came is dropped
-    seq += static_cast<char>(b);
+    // Cut short: what came is dropped.
+    if (input.size() == length) return expired ? key(length, kNoOp) : Parsed::partial();
   }
-  return skip_sequence(source, seq);
+  return skip_sequence(input, expired);
 }
 
-Key KeyDecoder::skip_sequence(ByteSource& source, const std::string& seq) {
-  const auto intro = static_cast<unsigned char>(seq[1]);
+Parsed KeyDecoder::skip_sequence(std::string_view input, bool expired) const {
+  const unsigned char intro = byte_at(input, 1);
   if (intro != '[' && intro != 'O') {
     // Alt with one character: a whole one when it is beyond ASCII.
-    unread_.insert(0, seq.substr(2));
-    if (intro >= 0x80) {
-      std::string ignored;
-      read_character(source, intro, &ignored);
-    }
-    return kNoOp;
+    if (intro < 0x80) return key(2, kNoOp);
+    const Parsed c = character(input, 1, expired);
+    if (c.verdict == Parsed::Verdict::kPartial) return c;
+    return key(1 + c.length, kNoOp);
   }
   // A control sequence runs to its final byte. ESC [ [ takes one byte more
   // (the Linux console's function keys). A byte that cannot be part of one
   // ends it and is the start of the next key.
   for (std::size_t i = 2;; ++i) {
-    int b;
-    if (i < seq.size()) {
-      b = static_cast<unsigned char>(seq[i]);
-    } else {
-      b = read(source, esc_delay_ms_);
-      if (b < 0) return kNoOp;
-    }
-    if (!fits_sequence(static_cast<unsigned char>(b))) {
-      unread_.insert(0, i < seq.size() ? seq.substr(i) : std::string(1, static_cast<char>(b)));
-      return kNoOp;
-    }
+    if (i == input.size()) return expired ? key(i, kNoOp) : Parsed::partial();
+    const unsigned char b = byte_at(input, i);
+    if (!fits_sequence(b)) return key(i, kNoOp);
     if (i == 2 && intro == '[' && b == '[') continue;
-    if (is_final(static_cast<unsigned char>(b))) {
-      if (i + 1 < seq.size()) unread_.insert(0, seq.substr(i + 1));
-      return kNoOp;
-    }
+    if (is_final(b)) return key(i + 1, kNoOp);
   }
 }
 
-bool KeyDecoder::read_character(ByteSource& source, unsigned char first, std::string* sjis) {
+Parsed KeyDecoder::character(std::string_view input, std::size_t start, bool expired) const {
   input_.reset();
-  int b = first;
-  for (int fed = 1;; ++fed) {
-    switch (input_.feed(static_cast<unsigned char>(b), sjis)) {
+  std::string sjis;
+  for (std::size_t i = start;; ++i) {
+    if (i == input.size()) {
+      input_.reset();
+      // Cut short: the bytes are dropped.
+      return expired ? Parsed::complete(i - start) : Parsed::partial();
+    }
+    const std::size_t fed = i - start + 1;
+    switch (input_.feed(byte_at(input, i), &sjis)) {
       case sjis::InputConverter::Result::kDone:
-        return true;
+        if (sjis.empty()) return Parsed::complete(fed);
+        if (sjis.size() == 1)
+          return key(fed, {scan::kNoOp, static_cast<std::uint8_t>(sjis[0])});
+        return Parsed::complete(
+            fed, Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[0])}),
+            Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[1])}));
       case sjis::InputConverter::Result::kInvalid:
         // The byte that broke the character may begin the next key.
-        if (fed > 1) unread_.insert(unread_.begin(), static_cast<char>(b));
-        return false;
+        return Parsed::complete(fed > 1 ? fed - 1 : 1);
       case sjis::InputConverter::Result::kMore:
         break;
-    }
-    b = read(source, esc_delay_ms_);
-    if (b < 0) {
-      input_.reset();
-      return false;
     }
   }
 }

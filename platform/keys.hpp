@@ -1,70 +1,48 @@
 // Terminal bytes to PC-98 keys: scan code and character code. The decoder
-// knows no terminal library; it reads bytes from a ByteSource and matches
-// them against a table of sequences (the common xterm ones built in, the
-// terminal's own terminfo strings added by the caller).
+// is the last parser of the input chain and takes whatever reaches it; it
+// knows no terminal library and matches bytes against a table of sequences
+// (the common xterm ones built in, the terminal's own terminfo strings
+// added by the caller).
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/events.hpp"
+#include "platform/input_parser.hpp"
 #include "platform/sjis.hpp"
 
 namespace platform {
 
-struct Key {
-  std::uint8_t scan = 0;
-  std::uint8_t ch = 0;
-  // The pc98key() value: scan code high, character code low.
-  unsigned value() const { return static_cast<unsigned>(scan) << 8 | ch; }
-  bool operator==(const Key&) const = default;
-};
-
-// The scan code given to keys that have no operation anywhere.
-inline constexpr std::uint8_t kNoOpScan = 0x7F;
-
-class ByteSource {
+class KeyDecoder final : public InputParser {
  public:
-  virtual ~ByteSource() = default;
-  // The next byte from the keyboard, or -1 when none came within timeout_ms.
-  // A negative timeout waits for as long as it takes.
-  virtual int read_byte(int timeout_ms) = 0;
-};
-
-class KeyDecoder {
- public:
-  // esc_delay_ms: how long a lone ESC waits for the rest of a sequence (and
-  // the longest wait for any byte inside one; a negative value counts as 0).
   // codeset: the terminal's encoding, for characters beyond ASCII.
   // extra: terminal-specific sequences (from terminfo), tried before the
   // built-in ones; only those beginning with ESC are used.
-  KeyDecoder(int esc_delay_ms, std::string_view codeset,
-             std::vector<std::pair<std::string, Key>> extra = {});
+  explicit KeyDecoder(std::string_view codeset,
+                      std::vector<std::pair<std::string, Key>> extra = {});
 
-  // The next key; waits for as long as it takes for its first byte. A
-  // Shift-JIS character typed as one key comes as two keys, the lead byte
-  // first, each with scan code kNoOpScan. Characters Shift-JIS lacks and
-  // bytes that form no character give no key.
-  Key next(ByteSource& source);
+  // Never kNotMine. A Shift-JIS character typed as one key makes two keys,
+  // the lead byte first, each with scan code scan::kNoOp; a character that
+  // Shift-JIS lacks and bytes that form no character make none. An ESC
+  // alone is the ESC key only once expired; an ESC sequence that is no key
+  // of the tables is one key without an operation.
+  Parsed parse(std::string_view input, bool expired) const override;
+
+  // True when one of the terminal's own key strings is exactly `bytes`.
+  bool has_sequence(std::string_view bytes) const;
 
  private:
-  Key decode(ByteSource& source);
-  // A byte put back first, else one from the source.
-  int read(ByteSource& source, int timeout_ms);
-  Key escape(ByteSource& source);
-  Key sequence(ByteSource& source, unsigned char first);
-  Key skip_sequence(ByteSource& source, const std::string& seq);
-  // One character of the codeset beginning with `first`, as Shift-JIS.
-  bool read_character(ByteSource& source, unsigned char first, std::string* sjis);
+  Parsed sequence(std::string_view input, bool expired) const;
+  Parsed skip_sequence(std::string_view input, bool expired) const;
+  // One character of the codeset from input[start], as Shift-JIS keys.
+  Parsed character(std::string_view input, std::size_t start, bool expired) const;
 
-  int esc_delay_ms_;
-  sjis::InputConverter input_;
+  mutable sjis::InputConverter input_;
   std::vector<std::pair<std::string, Key>> sequences_;
-  std::deque<Key> pending_;
-  std::string unread_;  // bytes read ahead that belong to the next key
+  std::size_t terminal_sequences_ = 0;  // the first ones come from the terminal
 };
 
 }  // namespace platform

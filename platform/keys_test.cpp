@@ -2,68 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/scan_codes.hpp"
+#include "tests/input_script.hpp"
 
 namespace platform {
 namespace {
 
-constexpr int kDelay = 25;
-constexpr int kPause = -1;  // in a script: no byte within any bounded wait
-constexpr Key kNoOp{kNoOpScan, 0};
+using testing::bytes_of;
+using testing::describe_keys;
+using testing::kPause;
 
-// Terminal bytes as the decoder would read them, one per read.
-class Script : public ByteSource {
- public:
-  struct Exhausted {};
-  explicit Script(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
+constexpr Key kNoOp{scan::kNoOp, 0};
 
-  int read_byte(int timeout_ms) override {
-    if (timeout_ms >= 0 && timeout_ms > longest_bounded_wait) longest_bounded_wait = timeout_ms;
-    while (next_ < bytes_.size()) {
-      const int b = bytes_[next_++];
-      if (b != kPause) return b;
-      if (timeout_ms >= 0) return -1;  // a pause while waiting forever is nothing
-    }
-    if (timeout_ms < 0) throw Exhausted{};
-    return -1;
-  }
-
-  int longest_bounded_wait = 0;
-
- private:
-  std::vector<int> bytes_;
-  std::size_t next_ = 0;
-};
-
-std::vector<int> bytes_of(std::string_view s) {
-  std::vector<int> v;
-  for (char c : s) v.push_back(static_cast<unsigned char>(c));
-  return v;
-}
-
-std::string format(const std::vector<Key>& keys) {
-  std::string s;
-  for (const Key& k : keys) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s%02X:%02X", s.empty() ? "" : " ", k.scan, k.ch);
-    s += buf;
-  }
-  return s;
-}
-
-// Every key the script makes, until the decoder waits past its end.
+// Every key the script makes, through the whole input chain.
 std::vector<Key> keys_of(std::vector<int> script, std::string_view codeset = "UTF-8",
                          std::vector<std::pair<std::string, Key>> extra = {}) {
-  KeyDecoder decoder(kDelay, codeset, std::move(extra));
-  Script source(std::move(script));
   std::vector<Key> keys;
-  try {
-    for (;;) keys.push_back(decoder.next(source));
-  } catch (const Script::Exhausted&) {
+  for (const Event& e : testing::events_of(std::move(script), codeset, std::move(extra))) {
+    EXPECT_EQ(e.kind, Event::Kind::kKey) << testing::describe(e);
+    keys.push_back(e.key);
   }
-  EXPECT_LE(source.longest_bounded_wait, kDelay);
   return keys;
 }
 
@@ -74,44 +35,44 @@ TEST(KeyDecoder, SingleBytes) {
   };
   const std::vector<Case> cases = {
       // Letters either case, by the key they are on.
-      {'a', {0x1D, 'a'}},
-      {'A', {0x1D, 'A'}},
-      {'q', {0x10, 'q'}},
-      {'Q', {0x10, 'Q'}},
-      {'m', {0x2F, 'm'}},
+      {'a', {scan::kA, 'a'}},
+      {'A', {scan::kA, 'A'}},
+      {'q', {scan::kQ, 'q'}},
+      {'Q', {scan::kQ, 'Q'}},
+      {'m', {scan::kM, 'm'}},
       // Digits: 2, 4, 6, 8 act as the keypad.
-      {'1', {0x01, '1'}},
-      {'2', {0x4B, '2'}},
-      {'4', {0x46, '4'}},
-      {'6', {0x48, '6'}},
-      {'8', {0x43, '8'}},
-      {'0', {0x0A, '0'}},
+      {'1', {scan::k1, '1'}},
+      {'2', {scan::kPad2, '2'}},
+      {'4', {scan::kPad4, '4'}},
+      {'6', {scan::kPad6, '6'}},
+      {'8', {scan::kPad8, '8'}},
+      {'0', {scan::k0, '0'}},
       // Symbols, unshifted and shifted, by their key.
-      {'"', {0x02, '"'}},
-      {'(', {0x08, '('}},
-      {'=', {0x0B, '='}},
-      {'`', {0x0C, '`'}},
-      {'|', {0x0D, '|'}},
-      {'~', {0x1A, '~'}},
-      {'{', {0x1B, '{'}},
-      {'+', {0x26, '+'}},
-      {'*', {0x27, '*'}},
-      {'}', {0x28, '}'}},
-      {'<', {0x30, '<'}},
-      {'?', {0x32, '?'}},
-      {'_', {0x33, '_'}},
-      {' ', {0x34, ' '}},
+      {'"', {scan::k2, '"'}},
+      {'(', {scan::k8, '('}},
+      {'=', {scan::kMinus, '='}},
+      {'`', {scan::kCaret, '`'}},
+      {'|', {scan::kYen, '|'}},
+      {'~', {scan::kAt, '~'}},
+      {'{', {scan::kLeftBracket, '{'}},
+      {'+', {scan::kSemicolon, '+'}},
+      {'*', {scan::kColon, '*'}},
+      {'}', {scan::kRightBracket, '}'}},
+      {'<', {scan::kComma, '<'}},
+      {'?', {scan::kSlash, '?'}},
+      {'_', {scan::kUnderscore, '_'}},
+      {' ', {scan::kSpace, ' '}},
       // Named control keys win over Ctrl with a letter.
-      {0x0D, {0x1C, 0x0D}},
-      {0x7F, {0x0E, 0x08}},
-      {0x08, {0x0E, 0x08}},
-      {0x09, {0x0F, 0x09}},
+      {0x0D, {scan::kReturn, 0x0D}},
+      {0x7F, {scan::kBackspace, 0x08}},
+      {0x08, {scan::kBackspace, 0x08}},
+      {0x09, {scan::kTab, 0x09}},
       // Ctrl with a letter.
-      {0x01, {0x1D, 0x01}},
-      {0x03, {0x2B, 0x03}},
-      {0x0A, {0x23, 0x0A}},
-      {0x11, {0x10, 0x11}},
-      {0x1A, {0x29, 0x1A}},
+      {0x01, {scan::kA, 0x01}},
+      {0x03, {scan::kC, 0x03}},
+      {0x0A, {scan::kJ, 0x0A}},
+      {0x11, {scan::kQ, 0x11}},
+      {0x1A, {scan::kZ, 0x1A}},
       // Other control bytes: no operation, and never ESC, Q or RETURN.
       {0x00, kNoOp},
       {0x1C, kNoOp},
@@ -120,7 +81,7 @@ TEST(KeyDecoder, SingleBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("byte " + std::to_string(c.byte));
-    EXPECT_EQ(format(keys_of({c.byte})), format({c.key}));
+    EXPECT_EQ(describe_keys(keys_of({c.byte})), describe_keys({c.key}));
   }
 }
 
@@ -129,7 +90,7 @@ TEST(KeyDecoder, EveryPrintableCharacterIsItselfOnAMainKey) {
     const std::vector<Key> keys = keys_of({c});
     ASSERT_EQ(keys.size(), 1u) << static_cast<char>(c);
     EXPECT_EQ(keys[0].ch, c) << static_cast<char>(c);
-    EXPECT_NE(keys[0].scan, kNoOpScan) << static_cast<char>(c);
+    EXPECT_NE(keys[0].scan, scan::kNoOp) << static_cast<char>(c);
     if (c >= 'a' && c <= 'z') {
       EXPECT_EQ(keys_of({c - 0x20})[0].scan, keys[0].scan) << static_cast<char>(c);
     }
@@ -139,29 +100,34 @@ TEST(KeyDecoder, EveryPrintableCharacterIsItselfOnAMainKey) {
 TEST(KeyDecoder, NamedKeySequences) {
   struct Case {
     std::string bytes;
-    Key key;
+    std::uint8_t scan;
   };
   const std::vector<Case> cases = {
-      {"\x1b[A", {0x3A, 0}},    {"\x1b[B", {0x3D, 0}},    {"\x1b[C", {0x3C, 0}},
-      {"\x1b[D", {0x3B, 0}},    {"\x1bOA", {0x3A, 0}},    {"\x1bOB", {0x3D, 0}},
-      {"\x1bOC", {0x3C, 0}},    {"\x1bOD", {0x3B, 0}},    {"\x1b[H", {0x3E, 0}},
-      {"\x1b[1~", {0x3E, 0}},   {"\x1bOH", {0x3E, 0}},    {"\x1b[7~", {0x3E, 0}},
-      {"\x1b[1;2H", {0xAE, 0}}, {"\x1b[1;2~", {0xAE, 0}}, {"\x1bO2H", {0xAE, 0}},
-      {"\x1b[5~", {0x37, 0}},   {"\x1b[6~", {0x36, 0}},   {"\x1b[2~", {0x38, 0}},
-      {"\x1b[3~", {0x39, 0}},   {"\x1bOP", {0x3F, 0}},    {"\x1b[11~", {0x3F, 0}},
-      {"\x1b[[A", {0x3F, 0}},   {"\x1bOQ", {0x63, 0}},    {"\x1b[12~", {0x63, 0}},
-      {"\x1bOS", {0x65, 0}},    {"\x1b[14~", {0x65, 0}},  {"\x1b[15~", {0x66, 0}},
-      {"\x1b[17~", {0x67, 0}},  {"\x1b[18~", {0x68, 0}},  {"\x1b[19~", {0x69, 0}},
-      {"\x1b[20~", {0x6A, 0}},  {"\x1b[21~", {0x6B, 0}},
+      {"\x1b[A", scan::kUp},           {"\x1b[B", scan::kDown},
+      {"\x1b[C", scan::kRight},        {"\x1b[D", scan::kLeft},
+      {"\x1bOA", scan::kUp},           {"\x1bOB", scan::kDown},
+      {"\x1bOC", scan::kRight},        {"\x1bOD", scan::kLeft},
+      {"\x1b[H", scan::kHome},         {"\x1b[1~", scan::kHome},
+      {"\x1bOH", scan::kHome},         {"\x1b[7~", scan::kHome},
+      {"\x1b[1;2H", scan::kShiftHome}, {"\x1b[1;2~", scan::kShiftHome},
+      {"\x1bO2H", scan::kShiftHome},   {"\x1b[5~", scan::kRollDown},
+      {"\x1b[6~", scan::kRollUp},      {"\x1b[2~", scan::kIns},
+      {"\x1b[3~", scan::kDel},         {"\x1bOP", scan::kHelp},
+      {"\x1b[11~", scan::kHelp},       {"\x1b[[A", scan::kHelp},
+      {"\x1bOQ", scan::kF2},           {"\x1b[12~", scan::kF2},
+      {"\x1bOS", scan::kF4},           {"\x1b[14~", scan::kF4},
+      {"\x1b[15~", scan::kF5},         {"\x1b[17~", scan::kF6},
+      {"\x1b[18~", scan::kF7},         {"\x1b[19~", scan::kF8},
+      {"\x1b[20~", scan::kF9},         {"\x1b[21~", scan::kF10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
-    EXPECT_EQ(format(keys_of(bytes_of(c.bytes))), format({c.key}));
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(describe_keys(keys_of(bytes_of(c.bytes))), describe_keys({{c.scan, 0}}));
   }
 }
 
 TEST(KeyDecoder, EscapeAloneAndSequencesThatAreNoKey) {
-  const Key esc{0x00, 0x1B}, x{0x2A, 'x'}, up{0x3A, 0}, ret{0x1C, 0x0D};
+  const Key esc{scan::kEsc, 0x1B}, x{scan::kX, 'x'}, up{scan::kUp, 0}, ret{scan::kReturn, 0x0D};
   struct Case {
     const char* what;
     std::vector<int> script;
@@ -182,28 +148,35 @@ TEST(KeyDecoder, EscapeAloneAndSequencesThatAreNoKey) {
       {"End", {0x1B, 'O', 'F', 'x'}, {kNoOp, x}},
       {"Shift-F2", {0x1B, 'O', '2', 'Q', 'x'}, {kNoOp, x}},
       {"Linux console F6", {0x1B, '[', '[', 'F', 'x'}, {kNoOp, x}},
+      // An unknown key and the next one in the same write: both act.
+      {"F13 then x", bytes_of("\x1b[25~x"), {kNoOp, x}},
+      {"Ctrl-F3 then up", bytes_of("\x1b[1;5R\x1b[A"), {kNoOp, up}},
       {"CSI cut short by a pause", {0x1B, '[', kPause, 'x'}, {kNoOp, x}},
       {"CSI parameters cut short", {0x1B, '[', '1', ';', '5', kPause, 'x'}, {kNoOp, x}},
       {"CSI broken by a control byte", {0x1B, '[', '1', 0x0D}, {kNoOp, ret}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(format(keys_of(c.script)), format(c.keys));
+    EXPECT_EQ(describe_keys(keys_of(c.script)), describe_keys(c.keys));
   }
 }
 
 TEST(KeyDecoder, TerminalSequencesComeFirst) {
-  const Key f1{0x62, 0}, custom{0x99, 0};
+  const Key f1{scan::kF1, 0}, custom{0x99, 0};
   const std::vector<std::pair<std::string, Key>> extra = {
       {"\x1b[A", f1}, {"\x1b[25~", custom}, {"x", custom}};
-  EXPECT_EQ(format(keys_of(bytes_of("\x1b[A\x1b[25~\x1b[B"
-                                    "x"),
-                           "UTF-8", extra)),
-            format({f1, custom, {0x3D, 0}, {0x2A, 'x'}}));
+  EXPECT_EQ(describe_keys(keys_of(bytes_of("\x1b[A\x1b[25~\x1b[B"
+                                           "x"),
+                                  "UTF-8", extra)),
+            describe_keys({f1, custom, {scan::kDown, 0}, {scan::kX, 'x'}}));
+  KeyDecoder decoder("UTF-8", extra);
+  EXPECT_TRUE(decoder.has_sequence("\x1b[25~"));
+  EXPECT_FALSE(decoder.has_sequence("\x1b[B")) << "a built-in sequence is not the terminal's";
 }
 
 TEST(KeyDecoder, CharactersBeyondAscii) {
-  const Key x{0x2A, 'x'};
+  const Key x{scan::kX, 'x'};
+  auto byte = [](int b) { return Key{scan::kNoOp, static_cast<std::uint8_t>(b)}; };
   struct Case {
     const char* codeset;
     std::vector<int> script;
@@ -211,20 +184,20 @@ TEST(KeyDecoder, CharactersBeyondAscii) {
   };
   const std::vector<Case> cases = {
       // A Shift-JIS character comes as its lead byte, then its trail byte.
-      {"UTF-8", bytes_of("あx"), {{kNoOpScan, 0x82}, {kNoOpScan, 0xA0}, x}},
-      {"UTF-8", bytes_of("ｱ"), {{kNoOpScan, 0xB1}}},
+      {"UTF-8", bytes_of("あx"), {byte(0x82), byte(0xA0), x}},
+      {"UTF-8", bytes_of("ｱ"), {byte(0xB1)}},
       {"UTF-8", bytes_of("😀x"), {x}},  // Shift-JIS lacks it
       {"UTF-8", {0xFF, 'x'}, {x}},     // not UTF-8
       {"UTF-8", {0xE3, 'x'}, {x}},     // broken by an ASCII key
-      {"UTF-8", {0xE3, 0xE3, 0x81, 0x82}, {{kNoOpScan, 0x82}, {kNoOpScan, 0xA0}}},
+      {"UTF-8", {0xE3, 0xE3, 0x81, 0x82}, {byte(0x82), byte(0xA0)}},
       {"UTF-8", {0xE3, 0x81, kPause, 'x'}, {x}},  // cut short
-      {"EUC-JP", {0xA4, 0xA2}, {{kNoOpScan, 0x82}, {kNoOpScan, 0xA0}}},
-      {"SHIFT_JIS", {0x83, 0x41}, {{kNoOpScan, 0x83}, {kNoOpScan, 0x41}}},
+      {"EUC-JP", {0xA4, 0xA2}, {byte(0x82), byte(0xA0)}},
+      {"SHIFT_JIS", {0x83, 0x41}, {byte(0x83), byte(0x41)}},
       {"ANSI_X3.4-1968", {0xE3, 0x81, 0x82, 'x'}, {x}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.codeset) + " " + testing::PrintToString(c.script));
-    EXPECT_EQ(format(keys_of(c.script, c.codeset)), format(c.keys));
+    SCOPED_TRACE(std::string(c.codeset) + " " + ::testing::PrintToString(c.script));
+    EXPECT_EQ(describe_keys(keys_of(c.script, c.codeset)), describe_keys(c.keys));
   }
 }
 

@@ -157,16 +157,19 @@ void Painter::paint(const ScreenModel& model, int bells, std::string* out) {
   out_ = nullptr;
 }
 
-void Painter::probe_ambiguous(const std::string& request, std::string* out) {
-  if (!entered_ || shown_.size() < 2 || request.empty()) return;
+void Painter::probe_ambiguous(const std::string& request, int column, std::string* out) {
+  const DisplayMap::Glyph* g = map_.question_glyph();
+  if (!entered_ || g == nullptr || request.empty() || column < 0 || column + 1 >= kColumns ||
+      shown_.size() < static_cast<std::size_t>(kColumns))
+    return;
   out_ = out;
-  set_rendition(kNormal, false);
-  move_to(0, 0);
-  *out_ += "\xe2\x94\x80";  // U+2500, a line character of ambiguous width
+  move_to(0, column);
+  put_text(g->text, g->length, kNormal, g->line != 0, g->columns);
   *out_ += request;
   at_ = Position{};
   // A cell no model cell equals: both columns it may cover go out again.
-  shown_[0] = shown_[1] = Cell{0, 0xFFFF, 3};
+  shown_[static_cast<std::size_t>(column)] = shown_[static_cast<std::size_t>(column) + 1] =
+      Cell{0, 0xFFFF, 3};
   resend_ = true;
   out_ = nullptr;
 }

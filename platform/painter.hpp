@@ -64,12 +64,13 @@ class Painter {
   ModeSet modes() const { return modes_.current(); }
   // True between enter() and leave().
   bool entered() const { return entered_; }
-  // Appends to *out, after a paint, an East Asian ambiguous-width character
-  // at the top-left corner followed by `request` (the cursor position
+  // Appends to *out, after a paint, the display map's question glyph (an
+  // East Asian ambiguous-width character) in the top row at terminal
+  // column `column` (from 0) followed by `request` (the cursor position
   // report, terminfo u7): the column the terminal then reports tells how
   // wide it draws such characters. The cells it covered go out again with
   // the next paint.
-  void probe_ambiguous(const std::string& request, std::string* out);
+  void probe_ambiguous(const std::string& request, int column, std::string* out);
 
   // What gives the terminal back from any state, for the signal handlers:
   // every mode off, in the order they must go out, then the renditions

@@ -29,6 +29,19 @@ ScreenModel::ScreenModel(int rows)
       cells_(static_cast<std::size_t>(kColumns) * static_cast<std::size_t>(rows_)),
       bottom_(rows_) {}
 
+void ScreenModel::resize(int rows) {
+  rows_ = std::clamp(rows, 1, 255);
+  cells_.resize(static_cast<std::size_t>(kColumns) * static_cast<std::size_t>(rows_),
+                blank(kNormalAttribute));
+  left_ = 1;
+  top_ = 1;
+  right_ = kColumns;
+  bottom_ = rows_;
+  cx_ = 1;
+  cy_ = 1;
+  ++generation_;
+}
+
 Cell& ScreenModel::at(int column, int row) {
   return cells_[static_cast<std::size_t>(row - 1) * kColumns +
                 static_cast<std::size_t>(column - 1)];

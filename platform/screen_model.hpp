@@ -36,6 +36,11 @@ class ScreenModel {
   // A blank screen of 80 columns; rows are clamped to 1..255.
   explicit ScreenModel(int rows);
 
+  // Takes a new height (clamped to 1..255): the rows that remain keep their
+  // cells, new rows are blank; the window becomes the whole screen and the
+  // cursor goes to (1, 1).
+  void resize(int rows);
+
   int rows() const { return rows_; }
   int columns() const { return kColumns; }
 

@@ -10,6 +10,8 @@
 #include "platform/display_map.hpp"
 #include "platform/exit.hpp"
 #include "platform/input.hpp"
+#include "platform/input_chain.hpp"
+#include "platform/replies.hpp"
 #include "platform/shell.hpp"
 #include "platform/signals.hpp"
 #include "platform/std_streams.hpp"
@@ -22,32 +24,11 @@ namespace {
 
 constexpr int kDefaultRows = 25;
 constexpr int kMaxRows = 255;
-constexpr unsigned char kEsc = 0x1B;
-// How long after the width question its answer is looked for, how long
-// each of its bytes may take, and how long leaving the screen waits for an
-// answer still on its way (so that it never reaches the shell).
-constexpr long long kProbeMs = 2000;
-constexpr long long kAnswerByteMs = 25;
-constexpr long long kLeaveWaitMs = 100;
-
-// The column of a cursor position report "[row;columnR" (after its ESC), or
-// 0 when the bytes are none.
-int reported_column(const std::string& s) {
-  std::size_t i = 0;
-  if (s.size() < 5 || s[i++] != '[') return 0;
-  auto number = [&](char end) {
-    int n = 0, digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 5) {
-      n = n * 10 + (s[i++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || i >= s.size() || s[i++] != end) return -1;
-    return n;
-  };
-  if (number(';') < 0) return 0;
-  const int column = number('R');
-  return i == s.size() && column > 0 ? column : 0;
-}
+// Where the width question draws its character: a terminal column (from
+// 0) far enough to the right that the report of the cursor after it,
+// column 22 or 23, cannot be taken for a key's (xterm's modifier parameter
+// is at most 16: Ctrl+F3 is ESC [ 1 ; 5 R).
+constexpr int kQuestionColumn = 20;
 
 // The VT100 line-drawing characters the terminal's acsc maps, when it can
 // switch to its line-drawing set at all.
@@ -62,8 +43,12 @@ std::string line_set(const Terminfo& ti) {
 }  // namespace
 
 TerminalDevice::TerminalDevice(Signals& signals, DisplayMap& map, StdStreams& streams,
-                               TerminalOptions options)
-    : signals_(signals), map_(map), streams_(streams), options_(std::move(options)) {}
+                               Replies& replies, TerminalOptions options)
+    : signals_(signals),
+      map_(map),
+      streams_(streams),
+      replies_(replies),
+      options_(std::move(options)) {}
 
 TerminalDevice::~TerminalDevice() {
   try {
@@ -94,14 +79,15 @@ bool TerminalDevice::usable() {
   }
   tty_ = std::make_unique<Tty>(probe.fd);
   terminfo_ = std::move(probe.terminfo);
-  const bool utf8 = map_.codeset().kind() == sjis::CodesetKind::kUtf8;
   DisplayMode mode = map_.mode();
   mode.line_set = line_set(*terminfo_);
-  mode.ambiguous_wide = utf8 && options_.ambiguous == AmbiguousWidth::kWide;
+  mode.ambiguous_wide = options_.ambiguous == AmbiguousWidth::kWide;
   map_.set_mode(mode);
-  probe_request_ = terminfo_->str(StringCap::kU7);
-  if (utf8 && options_.ambiguous == AmbiguousWidth::kAsk && !probe_request_.empty())
-    probe_ = Probe::kNotAsked;
+  // Asked in every codeset that can show a character whose width depends
+  // on the terminal.
+  width_request_ = terminfo_->str(StringCap::kU7);
+  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && !width_request_.empty() &&
+               map_.question_glyph() != nullptr;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
   signals_.guard_terminal(tty_->fd(), painter_->reset_pieces());
@@ -134,18 +120,21 @@ std::vector<std::pair<std::string, Key>> TerminalDevice::key_sequences() {
 
 int TerminalDevice::screen_rows() {
   require_terminal();
-  if (rows_ == 0) {
-    int rows = 0, columns = 0;
-    tty_->size(&rows, &columns);
-    if (rows == 0) rows = kDefaultRows;
-    rows_ = std::clamp(rows, 1, kMaxRows);
-  }
+  if (rows_ == 0) take_size();
   return rows_;
+}
+
+void TerminalDevice::take_size() {
+  int rows = 0, columns = 0;
+  tty_->size(&rows, &columns);
+  rows_ = rows == 0 ? kDefaultRows : std::clamp(rows, 1, kMaxRows);
+  columns_ = columns;
 }
 
 void TerminalDevice::follow_size() {
   int rows = 0, columns = 0;
   tty_->size(&rows, &columns);
+  take_size();
   painter_->set_size(rows, columns);
 }
 
@@ -165,74 +154,42 @@ void TerminalDevice::paint(const ScreenModel& model, int bells) {
   if (!screen_up_) return;
   frame_.clear();
   painter_->paint(model, bells, &frame_);
-  if (probe_ == Probe::kNotAsked) {
+  if (ask_width_) {
     // Asked right after the first frame, in the same write: the frame is
     // never held back for the answer, and a terminal that never answers
-    // keeps the narrow mode.
-    painter_->probe_ambiguous(probe_request_, &frame_);
+    // keeps the mode it has.
+    ask_width_question();
     painter_->paint(model, 0, &frame_);
-    probe_ = Probe::kAwaited;
-    probe_deadline_ = monotonic_ms() + kProbeMs;
   }
   if (!frame_.empty()) tty_->write(frame_);
 }
 
+void TerminalDevice::ask_width_question() {
+  ask_width_ = false;
+  // A terminal too narrow for the question's column keeps the mode it has.
+  if (columns_ != 0 && columns_ < kQuestionColumn + 3) return;
+  painter_->probe_ambiguous(width_request_, kQuestionColumn, &frame_);
+  // The cursor stands after the character: 22 when it is one column wide,
+  // 23 when two, 21 when the terminal drew nothing.
+  replies_.await_cursor_report(1, kQuestionColumn + 1, kQuestionColumn + 3);
+}
+
+void TerminalDevice::take_reply(const Reply& reply, const ScreenModel* shown) {
+  if (reply.kind != Reply::Kind::kCursorPosition) return;
+  // Only a terminal that drew the character in one column is narrow; one
+  // that drew nothing (the codeset is not its own) gets the ASCII lines of
+  // the wide mode, which it can show.
+  set_ambiguous_wide(reply.column != kQuestionColumn + 2, shown);
+}
+
 void TerminalDevice::leave_screen() {
   if (!screen_up_) return;
-  // An answer still on its way would otherwise land at the shell's prompt.
-  const long long until = monotonic_ms() + kLeaveWaitMs;
-  while (probe_ == Probe::kAwaited) {
-    const int b = next_byte(until, nullptr);
-    if (b < 0) break;
-    if (b == kEsc) take_answer(nullptr);
-  }
-  if (probe_ == Probe::kAwaited) probe_ = Probe::kDone;
-  read_ahead_.clear();
   frame_.clear();
   painter_->leave(&frame_);
   if (!frame_.empty()) tty_->write(frame_);
   give_mode_back();
   signals_.set_screen_up(false);
   screen_up_ = false;
-}
-
-int TerminalDevice::next_byte(long long deadline, const ScreenModel* shown) {
-  for (;;) {
-    int wait = -1;
-    if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
-    unsigned char byte = 0;
-    switch (input_->wait(wait, &byte)) {
-      case TtyInput::Status::kByte:
-        return byte;
-      case TtyInput::Status::kTimeout:
-        return -1;
-      case TtyInput::Status::kEvent:
-        handle_events(shown);
-        continue;
-      case TtyInput::Status::kClosed:
-        fail("selkora: cannot read the terminal");
-    }
-  }
-}
-
-bool TerminalDevice::take_answer(const ScreenModel* shown) {
-  std::string seq;
-  for (;;) {
-    const int c = next_byte(monotonic_ms() + kAnswerByteMs, shown);
-    if (c < 0) break;
-    seq += static_cast<char>(c);
-    const bool more = seq.size() == 1 ? c == '[' : ((c >= '0' && c <= '9') || c == ';');
-    if (!more) break;
-  }
-  const int column = reported_column(seq);
-  if (column == 0) {
-    read_ahead_ += seq;
-    return false;
-  }
-  // The character went in at column 1: the cursor stands after it.
-  probe_ = Probe::kDone;
-  set_ambiguous_wide(column - 1 >= 2, shown);
-  return true;
 }
 
 void TerminalDevice::set_ambiguous_wide(bool wide, const ScreenModel* shown) {
@@ -247,19 +204,20 @@ int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
   require_terminal();
   const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
   for (;;) {
-    if (!read_ahead_.empty()) {
-      const auto b = static_cast<unsigned char>(read_ahead_.front());
-      read_ahead_.erase(0, 1);
-      return b;
+    int wait = -1;
+    if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+    unsigned char byte = 0;
+    switch (input_->wait(wait, &byte)) {
+      case TtyInput::Status::kByte:
+        return byte;
+      case TtyInput::Status::kTimeout:
+        return ByteSource::kTimeout;
+      case TtyInput::Status::kEvent:
+        if (handle_events(shown)) return ByteSource::kResized;
+        continue;
+      case TtyInput::Status::kClosed:
+        fail("selkora: cannot read the terminal");
     }
-    const int b = next_byte(deadline, shown);
-    if (b != kEsc || probe_ != Probe::kAwaited) return b;
-    if (monotonic_ms() > probe_deadline_) {
-      probe_ = Probe::kDone;
-      return b;
-    }
-    // The answer to the width question never reaches the key decoder.
-    if (!take_answer(shown)) return b;
   }
 }
 
@@ -268,8 +226,9 @@ void TerminalDevice::repaint(const ScreenModel* shown) {
   if (shown != nullptr) paint(*shown, 0);
 }
 
-void TerminalDevice::handle_events(const ScreenModel* shown) {
+bool TerminalDevice::handle_events(const ScreenModel* shown) {
   const SignalEvents e = signals_.take_events();
+  const int rows_before = rows_;
   if (e.stop) stop(shown);
   if (e.continued) {
     // Whoever had the terminal meanwhile may have changed its mode.
@@ -282,10 +241,15 @@ void TerminalDevice::handle_events(const ScreenModel* shown) {
       take_raw_mode();
     }
   }
-  if (e.resized && screen_up_) {
-    follow_size();
-    repaint(shown);
+  if (e.resized) {
+    if (screen_up_) {
+      follow_size();
+      repaint(shown);
+    } else {
+      take_size();
+    }
   }
+  return e.resized || rows_ != rows_before;
 }
 
 // SIGTSTP from another process: give the terminal back, stop, and take it

@@ -13,6 +13,7 @@
 namespace platform {
 
 class DisplayMap;
+class Replies;
 class Signals;
 class StdStreams;
 class Terminfo;
@@ -21,7 +22,7 @@ class TtyInput;
 
 // How the terminal draws East Asian ambiguous-width characters.
 enum class AmbiguousWidth {
-  kAsk,     // ask the terminal when the list screen is first shown (UTF-8 only)
+  kAsk,     // ask the terminal when the list screen is first shown
   kNarrow,  // one column
   kWide,    // two columns
 };
@@ -36,13 +37,17 @@ struct TerminalOptions {
 
 class TerminalDevice final : public Device {
  public:
-  // Nothing is opened before the terminal is first needed.
-  TerminalDevice(Signals& signals, DisplayMap& map, StdStreams& streams, TerminalOptions options);
+  // Nothing is opened before the terminal is first needed. The width
+  // question's answer is awaited through `replies`, which the input chain
+  // reads.
+  TerminalDevice(Signals& signals, DisplayMap& map, StdStreams& streams, Replies& replies,
+                 TerminalOptions options);
   // Gives the terminal back.
   ~TerminalDevice() override;
 
   int read_byte(int timeout_ms, const ScreenModel* shown) override;
   std::vector<std::pair<std::string, Key>> key_sequences() override;
+  void take_reply(const Reply& reply, const ScreenModel* shown) override;
   int screen_rows() override;
   void enter_screen() override;
   void paint(const ScreenModel& model, int bells) override;
@@ -68,20 +73,21 @@ class TerminalDevice final : public Device {
   [[noreturn]] void fail(const std::string& message);
   void take_raw_mode();
   void give_mode_back();
-  void handle_events(const ScreenModel* shown);
+  // Handles what the signal handlers posted; true when the size changed.
+  bool handle_events(const ScreenModel* shown);
   void stop(const ScreenModel* shown);
   void repaint(const ScreenModel* shown);
+  // Reads the terminal's size into rows_ and columns_; follow_size() also
+  // tells the painter.
+  void take_size();
   void follow_size();
-  // One byte from the terminal, events handled meanwhile; -1 on a timeout.
-  int next_byte(long long deadline, const ScreenModel* shown);
-  // Takes an answer to the width question if the bytes after an ESC are
-  // one; else keeps them for the key decoder.
-  bool take_answer(const ScreenModel* shown);
+  void ask_width_question();
   void set_ambiguous_wide(bool wide, const ScreenModel* shown);
 
   Signals& signals_;
   DisplayMap& map_;
   StdStreams& streams_;
+  Replies& replies_;
   TerminalOptions options_;
 
   bool probed_ = false;
@@ -91,14 +97,11 @@ class TerminalDevice final : public Device {
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<TtyInput> input_;
 
-  // The width question: not asked (or not to be), asked and awaited, done.
-  enum class Probe { kNotAsked, kAwaited, kDone };
-  Probe probe_ = Probe::kDone;
-  long long probe_deadline_ = 0;
-  std::string probe_request_;  // terminfo u7
-  std::string read_ahead_;     // bytes read after an ESC that were no answer
+  bool ask_width_ = false;      // the width question is still to be asked
+  std::string width_request_;  // terminfo u7
 
-  int rows_ = 0;
+  int rows_ = 0;  // 1..255, 0 before the size is first read
+  int columns_ = 0;  // as the terminal reports it, 0 for none
   bool screen_up_ = false;
   bool screen_shown_ = false;
   bool key_read_ = false;

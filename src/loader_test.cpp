@@ -167,6 +167,9 @@ TEST(Loader, CapacityAndTheOverCapacityQuestion) {
       {"1501, n", kMaxLines, 1501, "n", 255, true},
       {"301, ESC", kSmallLines, 301, "\x1b", 255, true},
       {"301, RETURN", kSmallLines, 301, "\r", 255, true},
+      // The mouse answers nothing.
+      {"1501, a click, then y", kMaxLines, 1501, "\x1b[<0;5;5M\x1b[<0;5;5my", -1, true},
+      {"301, the wheel, then n", kSmallLines, 301, "\x1b[<64;5;5M\x1b[M`%%n", 255, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,17 +21,10 @@ namespace selkora {
 
 namespace {
 
-constexpr std::int16_t kEscScan = 0x00;
-constexpr std::int16_t kQScan = 0x10;
-constexpr std::int16_t kReturnScan = 0x1C;
-constexpr std::int16_t kCtrlC = 3;
-constexpr std::int16_t kHelpScan = 0x3F;
-// Many terminals take F1 for themselves: '?' opens the help panel too.
-constexpr std::int16_t kHelpCharacter = '?';
-
 struct Session {
   const Options& options;
   platform::TextWriter& fp_w;
+  bool done = false;  // an end of the loop was chosen
 };
 
 // The command shell, then the list screen rebuilt with the same view.
@@ -55,66 +48,130 @@ void plain(Session&) {
 }
 void pick_line(Session& s) { pick(s.options.mode_p_and_f); }
 void ask_allmode(Session& s) { call_allmode(s.fp_w, s.options.fn_w.c_str()); }
+// ESC, Q and RETURN: the loop ends, and the pick list is written.
+void end_list(Session& s) { s.done = true; }
 
+[[noreturn]] void forced_end(Session&) {
+  leave_list(CursorAfter::kHidden);
+  platform::out_error("強制終了\n"_sj);
+  platform::dos_exit(255);
+}
+
+namespace scan = platform::scan;
+
+// A key matches a row by its scan code or, where the row names one, by its
+// character code; the first row that matches acts.
+constexpr int kAny = -1;
 struct KeyEntry {
-  std::uint8_t scan;
+  int scan, ch;
   Operation operation;
 };
 
-// Scan code to operation. ESC, Q and RETURN have none: they end the loop.
 constexpr KeyEntry kKeyTable[] = {
-    {0x36, plain<rollup>},     // ROLL UP
-    {0x2B, plain<rollup>},     // C
-    {0x3C, plain<rollup>},     // right arrow
-    {0x48, plain<rollup>},     // keypad 6
-    {0x37, plain<rolldown>},   // ROLL DOWN
-    {0x13, plain<rolldown>},   // R
-    {0x3B, plain<rolldown>},   // left arrow
-    {0x46, plain<rolldown>},   // keypad 4
-    {0x3D, plain<forward>},    // down arrow
-    {0x2A, plain<forward>},    // X
-    {0x4B, plain<forward>},    // keypad 2
-    {0x3A, plain<backward>},   // up arrow
-    {0x12, plain<backward>},   // E
-    {0x43, plain<backward>},   // keypad 8
-    {0x29, plain<lineup>},     // Z
-    {0x11, plain<linedown>},   // W
-    {0x14, plain<go_top>},     // T
-    {0x2D, plain<go_bottom>},  // B
-    {0x34, pick_line},         // SPACE
-    {0x3E, plain<clear>},      // HOME/CLR
-    {0xAE, plain<reverse>},    // SHIFT + HOME/CLR
-    {0x20, plain<find>},       // F
-    {0x1E, plain<sort>},       // S
-    {0x3F, plain<help>},       // HELP
-    {0x22, command_shell},     // H
-    {0x1D, ask_allmode},       // A
+    {kAny, 0x03, forced_end},  // Ctrl-C, before the C key it is on
+    {kAny, '?', plain<help>},  // many terminals take F1 for themselves
+    {scan::kEsc, kAny, end_list},
+    {scan::kQ, kAny, end_list},
+    {scan::kReturn, kAny, end_list},
+    {scan::kRollUp, kAny, plain<rollup>},
+    {scan::kC, kAny, plain<rollup>},
+    {scan::kRight, kAny, plain<rollup>},
+    {scan::kPad6, kAny, plain<rollup>},
+    {scan::kRollDown, kAny, plain<rolldown>},
+    {scan::kR, kAny, plain<rolldown>},
+    {scan::kLeft, kAny, plain<rolldown>},
+    {scan::kPad4, kAny, plain<rolldown>},
+    {scan::kDown, kAny, plain<forward>},
+    {scan::kX, kAny, plain<forward>},
+    {scan::kPad2, kAny, plain<forward>},
+    {scan::kUp, kAny, plain<backward>},
+    {scan::kE, kAny, plain<backward>},
+    {scan::kPad8, kAny, plain<backward>},
+    {scan::kZ, kAny, plain<lineup>},
+    {scan::kW, kAny, plain<linedown>},
+    {scan::kT, kAny, plain<go_top>},
+    {scan::kB, kAny, plain<go_bottom>},
+    {scan::kSpace, kAny, pick_line},
+    {scan::kHome, kAny, plain<clear>},
+    {scan::kShiftHome, kAny, plain<reverse>},
+    {scan::kF, kAny, plain<find>},
+    {scan::kS, kAny, plain<sort>},
+    {scan::kHelp, kAny, plain<help>},
+    {scan::kH, kAny, command_shell},
+    {scan::kA, kAny, ask_allmode},
 };
 
-void dispatch(std::int16_t keycode, Session& s) {
+void dispatch(platform::Key key, Session& s) {
   for (const KeyEntry& entry : kKeyTable) {
-    if (entry.scan == keycode) {
+    if ((entry.scan == kAny || entry.scan == key.scan) && (entry.ch == kAny || entry.ch == key.ch)) {
       entry.operation(s);
       return;
     }
   }
 }
 
-[[noreturn]] void forced_end() {
-  leave_list(CursorAfter::kHidden);
-  platform::out_error("強制終了\n"_sj);
-  platform::dos_exit(255);
+// The mouse in the list: the wheel scrolls as W and Z do, a left click
+// moves the cursor to its row or, on the cursor's row, marks as SPACE does.
+// Releases, motion and the other buttons do nothing.
+using MouseOperation = void (*)(Session&, const platform::Mouse&);
+
+template <void (*F)()>
+void wheel(Session&, const platform::Mouse&) {
+  F();
+}
+
+void click(Session& s, const platform::Mouse& m) {
+  const int row = list_row_at(m.column, m.row);
+  if (row == 0) return;
+  if (row == cursor_position)
+    pick(s.options.mode_p_and_f);
+  else
+    go_row(row);
+}
+
+struct MouseEntry {
+  platform::MouseButton button;
+  MouseOperation operation;
+};
+
+constexpr MouseEntry kMouseTable[] = {
+    {platform::MouseButton::kWheelUp, wheel<linedown>},
+    {platform::MouseButton::kWheelDown, wheel<lineup>},
+    {platform::MouseButton::kLeft, click},
+};
+
+void mouse(Session& s, const platform::Mouse& m) {
+  if (!m.press || m.motion) return;
+  for (const MouseEntry& entry : kMouseTable) {
+    if (entry.button == m.button) {
+      entry.operation(s, m);
+      return;
+    }
+  }
+}
+
+// The frame and the list window drawn for the screen's height as it is.
+void draw_frame(const Options& options) {
+  platform::gettextinfo(&ti_def);
+  take_window_size(ti_def);
+  if (options.mode_waku == 1) waku();
+  platform::gettextinfo(&ti_new);
+  take_window_size(ti_new);
+}
+
+// The terminal's height changed: the model has it already, with the whole
+// screen as its window.
+void follow_height(Session& s) {
+  draw_frame(s.options);
+  keep_cursor_in_view();
+  disp();
 }
 
 }  // namespace
 
 void set_up_screen(const Options& options) {
   platform::_setcursortype(0);
-  platform::gettextinfo(&ti_def);
-  take_window_size(ti_def);
-  if (options.mode_waku == 1) waku();
-  platform::gettextinfo(&ti_new);
-  take_window_size(ti_new);
+  draw_frame(options);
   edge_guard(win_width);
   displine = 0;
   cursor_line = 0;
@@ -125,14 +182,21 @@ void set_up_screen(const Options& options) {
 int run_list(const Options& options, platform::TextWriter& fp_w) {
   set_up_screen(options);
   Session session{options, fp_w};
-  for (;;) {
-    const unsigned keydata = platform::pc98key(0);
-    auto keycode = static_cast<std::int16_t>((keydata >> 8) & 0xFF);
-    const auto innercode = static_cast<std::int16_t>(keydata & 0xFF);
-    if (innercode == kCtrlC) forced_end();
-    if (innercode == kHelpCharacter) keycode = kHelpScan;
-    dispatch(keycode, session);
-    if (keycode == kEscScan || keycode == kQScan || keycode == kReturnScan) break;
+  while (!session.done) {
+    const platform::Event e = platform::next_event();
+    switch (e.kind) {
+      case platform::Event::Kind::kKey:
+        dispatch(e.key, session);
+        break;
+      case platform::Event::Kind::kMouse:
+        mouse(session, e.mouse);
+        break;
+      case platform::Event::Kind::kResize:
+        follow_height(session);
+        break;
+      case platform::Event::Kind::kReply:
+        break;
+    }
   }
   leave_list(CursorAfter::kShown);
   return picklist(fp_w, options.fn_w.c_str());

@@ -14,13 +14,26 @@
 #include "src/output.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
+#include "tests/key_loop.hpp"
 #include "tests/support.hpp"
 #include "tests/usage_text.hpp"
 
 namespace selkora {
 namespace {
 
+using testing::direct;
 using testing::exit_status;
+using testing::KeyLoop;
+using testing::kLeft;
+using testing::kMiddle;
+using testing::kPrefixKeys;
+using testing::kRight;
+using testing::kWheelDown;
+using testing::kWheelUp;
+using testing::ListState;
+using testing::old_report;
+using testing::prefix;
+using testing::sgr;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -244,98 +257,6 @@ TEST_F(StartUp, AnOutputFileThatIsTheInputFileIsRefusedBeforeLoading) {
 
 // ---- the list screen and its key loop ---------------------------------------
 
-// The state a run of the key loop leaves: the view, the marks and the screen.
-struct ListState {
-  std::int16_t displine, cursor_line, cursor_position;
-  std::vector<std::int16_t> marks;
-  std::vector<platform::Cell> cells;
-  bool cursor_visible;
-
-  static ListState take(const platform::ScreenModel& m) {
-    ListState s{selkora::displine, selkora::cursor_line, selkora::cursor_position, {}, {},
-                m.cursor_visible()};
-    s.marks.assign(linestatus, linestatus + readline);
-    for (int r = 1; r <= m.rows(); ++r)
-      for (int c = 1; c <= m.columns(); ++c) s.cells.push_back(m.cell(c, r));
-    return s;
-  }
-  bool operator==(const ListState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const ListState& s) {
-  int marked = 0;
-  for (auto m : s.marks) marked += m;
-  return os << "{displine " << s.displine << ", cursor_line " << s.cursor_line
-            << ", cursor_position " << s.cursor_position << ", " << marked << " marked}";
-}
-
-class KeyLoop : public ::testing::Test {
- protected:
-  TempDir dir;
-  const std::string fn_w = dir.file("TMP.DAT");
-  Options options;
-  const std::vector<testing::Line> lines = testing::numbered_lines(100);
-
-  KeyLoop() { options.fn_w = fn_w; }
-
-  // Runs the key loop on the keys until the script runs out while the list
-  // is still shown; the state it was in then.
-  ListState run_until_keys_end(const std::string& keys) {
-    platform::HeadlessConsole console;
-    testing::load_store(lines);
-    console.type(keys);
-    platform::TextWriter fp_w;
-    try {
-      run_list(options, fp_w);
-      ADD_FAILURE() << "the loop ended";
-    } catch (const platform::HeadlessConsole::ScriptExhausted&) {
-    } catch (const platform::ProgramExit& e) {
-      ADD_FAILURE() << "the program ended with " << e.status;
-    }
-    return ListState::take(console.model());
-  }
-
-  // Runs the loop to its end; the status, standard output and the model.
-  struct End {
-    int status;
-    std::string out;
-    ListState state;
-    int shells;
-  };
-  End run_to_end(const std::string& keys, bool pause_after = false) {
-    platform::HeadlessConsole console;
-    testing::load_store(lines);
-    console.type(keys);
-    if (pause_after) console.pause();
-    platform::TextWriter fp_w;
-    int status = exit_status([&] { status_returned = run_list(options, fp_w); });
-    if (status == -1) status = status_returned;
-    return {status, console.out(), ListState::take(console.model()), console.shells()};
-  }
-  int status_returned = -1;
-};
-
-// The state after set-up, then `before` called directly and `operation`
-// called directly with the dialog keys typed.
-ListState direct(const std::vector<testing::Line>& lines, bool framed, void (*before)(),
-                 const std::function<void()>& operation, const std::string& dialog_keys) {
-  platform::HeadlessConsole console;
-  testing::load_store(lines);
-  testing::show_list(framed);
-  before();
-  console.type(dialog_keys);
-  operation();
-  return ListState::take(console.model());
-}
-
-// A page down, ten lines further, and the line there marked.
-constexpr const char* kPrefixKeys = "cxxxxxxxxxx ";
-void prefix() {
-  rollup();
-  for (int i = 0; i < 10; ++i) forward();
-  pick(0);
-}
-
 TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
   platform::TextWriter unused;
   enum Effect { kChanges, kNothing, kRedraws };  // against the state before the key
@@ -372,6 +293,7 @@ TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
       {"F", "f", find, kChanges, "line 2\rk"},
       {"S", "s", sort, kChanges, "d"},
       {"HELP", "\x1bOP", help, kRedraws, "k"},
+      {"? for HELP", "?", help, kRedraws, "k"},
       {"A declined", "a", [&] { call_allmode(unused, fn_w.c_str()); }, kRedraws, "n"},
       // Keys without an entry change nothing.
       {"D", "d", [] {}, kNothing},
@@ -381,6 +303,38 @@ TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
       {"digit 1", "1", [] {}, kNothing},
       {"TAB", "\t", [] {}, kNothing},
       {"BACKSPACE", "\x7f", [] {}, kNothing},
+      {"/", "/", [] {}, kNothing},
+      {"an unknown key", "\x1b[25~", [] {}, kNothing},
+      // The mouse: the wheel as W and Z, a click as a step or SPACE.
+      {"wheel up", sgr(kWheelUp, 40, 12), linedown},
+      {"wheel down", sgr(kWheelDown, 40, 12), lineup},
+      {"wheel up, old form", old_report(kWheelUp, 40, 12), linedown},
+      {"click on row 5", sgr(kLeft, 10, 6), [] { go_row(5); }},
+      {"click on the first row", sgr(kLeft, 2, 2), [] { go_row(1); }},
+      {"click on the last row", sgr(kLeft, 79, 24), [] { go_row(23); }},
+      {"Ctrl-click on row 5", sgr(kLeft + 16, 10, 6), [] { go_row(5); }},
+      {"click on row 5, old form", old_report(kLeft, 10, 6), [] { go_row(5); }},
+      {"click on the cursor row", sgr(kLeft, 10, 12), [] { pick(0); }},
+      {"click at the cursor row's end", sgr(kLeft, 79, 12), [] { pick(0); }},
+      {"double click on row 5", sgr(kLeft, 10, 6) + sgr(kLeft, 10, 6, false) + sgr(kLeft, 10, 6),
+       [] {
+         go_row(5);
+         pick(0);
+       }},
+      // Clicks on the frame, other buttons, releases and drags do nothing.
+      {"click on the left edge", sgr(kLeft, 1, 12), [] {}, kNothing},
+      {"click on the right edge", sgr(kLeft, 80, 12), [] {}, kNothing},
+      {"click on the top edge", sgr(kLeft, 10, 1), [] {}, kNothing},
+      {"click on the bottom edge", sgr(kLeft, 10, 25), [] {}, kNothing},
+      {"click past the screen", sgr(kLeft, 120, 40), [] {}, kNothing},
+      {"click past column 223, old form", std::string("\x1b[M \0&", 6), [] {}, kNothing},
+      {"middle click", sgr(kMiddle, 10, 6), [] {}, kNothing},
+      {"right click", sgr(kRight, 10, 6), [] {}, kNothing},
+      {"release", sgr(kLeft, 10, 6, false), [] {}, kNothing},
+      {"release, old form", old_report(3, 10, 6), [] {}, kNothing},
+      {"drag", sgr(kLeft + 32, 10, 6), [] {}, kNothing},
+      {"wheel sideways", sgr(66, 10, 6), [] {}, kNothing},
+      {"a report cut short by a key", "\x1b[<0;10" + std::string("d"), [] {}, kNothing},
   };
   const ListState start = direct(
       lines, true, prefix, [] {}, "");
@@ -405,6 +359,11 @@ TEST_F(KeyLoop, SpaceAdvancesWithModePAndF) {
     pick(1);
   };
   EXPECT_EQ(run_until_keys_end(kPrefixKeys + std::string(" ")),
+            direct(
+                lines, true, advancing_prefix, [] { pick(1); }, ""));
+  // A click on the cursor's row marks as SPACE does: the prefix's SPACE
+  // went on to window row 12.
+  EXPECT_EQ(run_until_keys_end(kPrefixKeys + sgr(kLeft, 10, 13)),
             direct(
                 lines, true, advancing_prefix, [] { pick(1); }, ""));
 }
@@ -436,6 +395,26 @@ TEST_F(KeyLoop, OrderlyEndsWriteThePickList) {
     EXPECT_TRUE(e.state.cursor_visible);
     EXPECT_TRUE(std::all_of(e.state.cells.begin(), e.state.cells.end(),
                             [](const platform::Cell& cell) { return cell.ch == ' '; }));
+  }
+}
+
+// Keys typed while the width question's answer is on its way keep their
+// order and act: an ESC just before it still ends the run, a key after it
+// still moves, and the answer is taken.
+TEST_F(KeyLoop, KeysAroundTheWidthAnswerAct) {
+  for (const std::string& keys :
+       {std::string("\x1b\x1b[1;22R"), std::string("x\x1b[1;23Rx \x1b"), std::string("\x1b[1;5R\x1b")}) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    platform::HeadlessConsole console;
+    testing::load_store(lines);
+    console.await_cursor_report(1, 21, 23);
+    console.type(keys);
+    console.pause();
+    platform::TextWriter fp_w;
+    EXPECT_EQ(run_list(options, fp_w), 0);
+    EXPECT_EQ(console.unread(), 0u);
+    EXPECT_EQ(console.replies().size(), keys.find("5R") == std::string::npos ? 1u : 0u);
+    EXPECT_EQ(testing::read_file(fn_w), keys.find(' ') == std::string::npos ? "" : "3\r\n");
   }
 }
 

@@ -229,6 +229,28 @@ void go_bottom() {
   disp();
 }
 
+void go_row(int r) {
+  if (r == cursor_position) return;
+  redraw_plain(cursor_line, cursor_position);
+  cursor_line = static_cast<std::int16_t>(displine + r - 1);
+  cursor_position = static_cast<std::int16_t>(r);
+  redraw_cursor(cursor_line, cursor_position);
+}
+
+void keep_cursor_in_view() {
+  if (cursor_position <= win_height) return;
+  cursor_position = win_height;
+  displine = static_cast<std::int16_t>(cursor_line - win_height + 1);
+}
+
+int list_row_at(int column, int row) {
+  if (column < ti_new.winleft || column > ti_new.winright || row < ti_new.wintop ||
+      row > ti_new.winbottom)
+    return 0;
+  const int r = row - ti_new.wintop + 1;
+  return displine + r - 1 < readline ? r : 0;
+}
+
 void leave_list(CursorAfter cursor) {
   platform::window(ti_def.winleft, ti_def.wintop, ti_def.winright, ti_def.winbottom);
   platform::clrscr();

@@ -27,8 +27,8 @@ extern std::int16_t win_height, win_width;
 // cursor, and the cursor's window row (from 1). Between operations
 //   cursor_line == displine + cursor_position - 1,
 //   0 <= displine <= cursor_line <= readline - 1, 1 <= cursor_position <= win_height.
-// Written only by the screen set-up (main) and the eight movements below;
-// the operations of ops and output read it and move it only by calling a
+// Written only by the screen set-up (main) and the movements below; the
+// operations of ops and output read it and move it only by calling a
 // movement (pick's advance, sort's go_top).
 extern std::int16_t displine, cursor_line, cursor_position;
 
@@ -78,6 +78,18 @@ void go_top();
 // Cursor to the last line, the last line brought to the bottom row when it
 // is below the window. Redraws the window.
 void go_bottom();
+// Cursor to window row r, which must show a line, as a step does: redraws
+// the old and the new row. Nothing when r is the cursor's row.
+void go_row(int r);
+// After the window's height changed: the cursor on the same line, on the
+// window's last row when its row is now below the window; displine stays
+// otherwise. Draws nothing.
+void keep_cursor_in_view();
+
+// The window row (from 1) that shows a line at the screen-absolute cell
+// (column, row), as a mouse report gives it; 0 on the frame, outside the
+// window and on the rows past the last line.
+int list_row_at(int column, int row);
 
 // Leaves the list screen the one way every end and the shell take: the whole
 // screen as the window, cleared, the normal attribute, and the cursor shown

@@ -17,6 +17,7 @@
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/key_hex.hpp"
 #include "tests/lines.hpp"
 #include "tests/tmux.hpp"
 
@@ -230,7 +231,9 @@ TEST(FaultsE2E, EscDelayIsHonoured) {
     const char* delay;
     std::vector<std::string> want;  // the keys the probe shows, hex
   };
-  for (const Case& c : {Case{"2000", {"7F00"}}, Case{"50", {"001B", "2A78"}}}) {
+  namespace scan = platform::scan;
+  for (const Case& c : {Case{"2000", {key_hex(scan::kNoOp)}},
+                        Case{"50", {key_hex(scan::kEsc, 0x1B), key_hex(scan::kX, 'x')}}}) {
     SCOPED_TRACE(std::string("ESCDELAY=") + c.delay);
     Tmux t(Command(SELKORA_PROBE, {"keys"}).set_env("ESCDELAY", c.delay));
     ASSERT_TRUE(t.wait_for("ready"));
@@ -249,7 +252,7 @@ TEST(FaultsE2E, EscDelayIsHonoured) {
     EXPECT_EQ(t.exit_status(), 0);
     const std::vector<std::string> got = testing::split_lines(t.read_file("keys.log"));
     std::vector<std::string> want = c.want;
-    want.push_back("1071");  // q
+    want.push_back(key_hex(scan::kQ, 'q'));
     EXPECT_EQ(got, want);
   }
 }

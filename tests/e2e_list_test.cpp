@@ -304,14 +304,16 @@ TEST(ListE2E, ShellEscapeComesBackToTheSameView) {
 
 // Resizing the terminal is no key: the list is painted again and keeps
 // working, and no file appears before the end.
-TEST(ListE2E, ResizeChangesNothing) {
+// The screen stays 80 columns wide: a narrower window clips it, a wider one
+// shows it at its left, and neither changes anything else.
+TEST(ListE2E, AChangeOfWidthChangesNothing) {
   Tmux t(on_sample());
   ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
   t.send_keys({"Down", "Space"});
   const View marked = list_view(kFramed, 0, 1, {"9987"});
   ASSERT_TRUE(wait_view(t, marked));
   const std::vector<std::string> screen = t.screen();
-  for (auto [w, h] : {std::pair{40, 10}, std::pair{120, 40}, std::pair{20, 3}, std::pair{80, 25}}) {
+  for (auto [w, h] : {std::pair{40, 25}, std::pair{120, 25}, std::pair{20, 25}, std::pair{80, 25}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     t.resize(w, h);
     ASSERT_TRUE(
@@ -328,6 +330,22 @@ TEST(ListE2E, ResizeChangesNothing) {
   t.send_keys({"Enter"});
   ASSERT_EQ(t.exit_status(), 0);
   EXPECT_EQ(t.read_file("TMP.DAT"), "9987\r\n9988\r\n");
+}
+
+// Keys the list does not know, each followed at once by another key in the
+// same write: the second key acts. Ctrl+F3 looks like the answer to the
+// width question, and leaves the frame as it is.
+TEST(ListE2E, AKeyRightAfterAnUnknownOneActs) {
+  for (const char* unknown : {"\x1b[25~", "\x1b[1;5R", "\x1b[1;2R", "\x1b[<0;200;200M"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(unknown)));
+    Tmux t(on_sample());
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_text(std::string(unknown) + "x");
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 1)));
+    EXPECT_EQ(t.screen()[0], kTopEdge);
+    t.send_text(std::string(unknown) + "q");
+    EXPECT_EQ(t.exit_status(), 0);
+  }
 }
 
 // Standard output a pipe whose reader has gone: the list still works, the

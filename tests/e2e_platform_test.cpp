@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/key_hex.hpp"
 #include "tests/lines.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
 namespace {
+
+namespace scan = platform::scan;
 
 const std::string kProbe = SELKORA_PROBE;
 
@@ -171,7 +174,7 @@ TEST(PlatformE2E, ContinueSetsTheModeAgainAndRepaints) {
   ASSERT_TRUE(key_shown(t, 1));
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
-  EXPECT_EQ(lines(t.read_file("keys.log")), (std::vector<std::string>{"2B03", "1071"}));
+  EXPECT_EQ(lines(t.read_file("keys.log")), (std::vector<std::string>{key_hex(scan::kC, 0x03), key_hex(scan::kQ, 'q')}));
 }
 
 TEST(PlatformE2E, ResizeIsNoKeyAndTheScreenIsPaintedAgain) {
@@ -193,7 +196,7 @@ TEST(PlatformE2E, ResizeIsNoKeyAndTheScreenIsPaintedAgain) {
   ASSERT_TRUE(key_shown(t, 1));
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
-  EXPECT_EQ(lines(t.read_file("keys.log")), (std::vector<std::string>{"3D00", "1071"}))
+  EXPECT_EQ(lines(t.read_file("keys.log")), (std::vector<std::string>{key_hex(scan::kDown), key_hex(scan::kQ, 'q')}))
       << "a resize is never a key";
 }
 
@@ -205,32 +208,32 @@ TEST(PlatformE2E, TerminalKeysArriveAsPc98Keys) {
   };
   const std::vector<Case> cases = {
       // Cursor and paging keys, in the terminal's normal (not keypad) mode.
-      {{"Up"}, false, {"3A00"}},
-      {{"Down"}, false, {"3D00"}},
-      {{"Left"}, false, {"3B00"}},
-      {{"Right"}, false, {"3C00"}},
-      {{"PageDown"}, false, {"3600"}},
-      {{"PageUp"}, false, {"3700"}},
-      {{"Home"}, false, {"3E00"}},
-      {{"S-Home"}, false, {"AE00"}},
-      {{"IC"}, false, {"3800"}},
-      {{"DC"}, false, {"3900"}},
+      {{"Up"}, false, {key_hex(scan::kUp)}},
+      {{"Down"}, false, {key_hex(scan::kDown)}},
+      {{"Left"}, false, {key_hex(scan::kLeft)}},
+      {{"Right"}, false, {key_hex(scan::kRight)}},
+      {{"PageDown"}, false, {key_hex(scan::kRollUp)}},
+      {{"PageUp"}, false, {key_hex(scan::kRollDown)}},
+      {{"Home"}, false, {key_hex(scan::kHome)}},
+      {{"S-Home"}, false, {key_hex(scan::kShiftHome)}},
+      {{"IC"}, false, {key_hex(scan::kIns)}},
+      {{"DC"}, false, {key_hex(scan::kDel)}},
       // Function keys: HELP and f·2 to f·10.
-      {{"F1"}, false, {"3F00"}},
-      {{"F2"}, false, {"6300"}},
-      {{"F10"}, false, {"6B00"}},
+      {{"F1"}, false, {key_hex(scan::kHelp)}},
+      {{"F2"}, false, {key_hex(scan::kF2)}},
+      {{"F10"}, false, {key_hex(scan::kF10)}},
       // Control bytes in raw mode: Ctrl-C is a key, not a signal.
-      {{"C-c"}, false, {"2B03"}},
-      {{"Enter"}, false, {"1C0D"}},
-      {{"Escape"}, false, {"001B"}},
-      {{"BSpace"}, false, {"0E08"}},
-      {{"Space"}, false, {"3420"}},
-      {{"C-z"}, false, {"291A"}},
+      {{"C-c"}, false, {key_hex(scan::kC, 0x03)}},
+      {{"Enter"}, false, {key_hex(scan::kReturn, 0x0D)}},
+      {{"Escape"}, false, {key_hex(scan::kEsc, 0x1B)}},
+      {{"BSpace"}, false, {key_hex(scan::kBackspace, 0x08)}},
+      {{"Space"}, false, {key_hex(scan::kSpace, ' ')}},
+      {{"C-z"}, false, {key_hex(scan::kZ, 0x1A)}},
       // Alt with a key: one key that does nothing, not ESC and then x.
-      {{"M-x"}, false, {"7F00"}},
+      {{"M-x"}, false, {key_hex(scan::kNoOp)}},
       // A typed Japanese character: its Shift-JIS bytes, one key each.
-      {{"漢"}, true, {"7F8A", "7FBF"}},
-      {{"a"}, false, {"1D61"}},
+      {{"漢"}, true, {key_hex(scan::kNoOp, 0x8A), key_hex(scan::kNoOp, 0xBF)}},
+      {{"a"}, false, {key_hex(scan::kA, 'a')}},
   };
   Tmux t(Command(kProbe, {"keys"}));
   ASSERT_TRUE(t.wait_for("ready"));
@@ -248,7 +251,7 @@ TEST(PlatformE2E, TerminalKeysArriveAsPc98Keys) {
   }
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
-  want.push_back("1071");
+  want.push_back(key_hex(scan::kQ, 'q'));
   EXPECT_EQ(lines(t.read_file("keys.log")), want);
 }
 

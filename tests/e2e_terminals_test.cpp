@@ -62,34 +62,36 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
 
 // tmux reads the pane as UTF-8, so EUC-JP text lands in it as whatever
 // those bytes are in UTF-8; what it shows for certain is what selkora sends
-// outside the text: the frame, the help panel's edges, its ASCII.
+// outside the text: the frame, the help panel's edges, its ASCII. Asked
+// how wide it draws a line character, tmux draws none at all for EUC-JP's:
+// the lines are drawn in ASCII, which it can show.
 TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
   if (EucLocale::dir().empty())
     GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
   Tmux t(on_sample().set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", "ja_JP.EUC-JP"));
-  ASSERT_TRUE(t.wait_for(" Selkora q 2.0 "));
+  ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));
   auto edges = [&](int top, int bottom, int left, int right) -> ::testing::AssertionResult {
     const Cells c = t.cells();
     const std::vector<std::string> rows = t.screen();
     auto fail = [&](const std::string& what) {
       return ::testing::AssertionFailure() << what << "\n" << t.dump();
     };
-    if (c[top][left].text != "l" || c[top][right].text != "k") return fail("top corners");
-    if (c[bottom][left].text != "m") return fail("bottom left corner");
+    if (c[top][left].text != "+" || c[top][right].text != "+") return fail("top corners");
+    if (c[bottom][left].text != "+") return fail("bottom left corner");
     for (int col = left + 1; col < right; ++col) {
-      if (c[bottom][col].text != "q") return fail("bottom edge, column " + std::to_string(col));
-      if (top > 0 && c[top][col].text != "q")
+      if (c[bottom][col].text != "-") return fail("bottom edge, column " + std::to_string(col));
+      if (top > 0 && c[top][col].text != "-")
         return fail("top edge, column " + std::to_string(col));
     }
     for (int r = top + 1; r < bottom; ++r)
-      if (c[r][left].text != "x") return fail("left edge on row " + std::to_string(r));
+      if (c[r][left].text != "|") return fail("left edge on row " + std::to_string(r));
     return ::testing::AssertionSuccess();
   };
   EXPECT_TRUE(edges(0, 24, 0, 79));
   const std::vector<std::string> rows = t.screen();
   for (int r = 1; r <= 23; ++r)
-    EXPECT_TRUE(rows[r].ends_with("x")) << "row " << r << ": " << rows[r];
-  EXPECT_TRUE(rows[24].ends_with("qj"));
+    EXPECT_TRUE(rows[r].ends_with("|")) << "row " << r << ": " << rows[r];
+  EXPECT_TRUE(rows[24].ends_with("-+"));
   t.send_keys({"F1"});
   ASSERT_TRUE(t.wait_for("[ROLLUP][6]"));
   EXPECT_TRUE(edges(4, 20, 17, 62)) << "the help panel";
@@ -124,13 +126,13 @@ TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
              .stdout_to_file()
              .set_env("LOCPATH", EucLocale::dir())
              .set_env("LC_ALL", EucLocale::kName));
-  ASSERT_TRUE(t.wait_for(" Selkora q 2.0 "));
+  ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));  // in ASCII, as above
   // tmux shows EUC-JP text as whatever those bytes are in UTF-8, so its
   // cursor says nothing of what was typed: the box's corner and the count
   // (in ASCII) tell.
   constexpr int kBoxX = 12, kBoxY = 11;
   auto box_up = [&](const std::vector<std::string>& rows) {
-    return rows[kBoxY].compare(kBoxX, 4, "lqqq") == 0;
+    return rows[kBoxY].compare(kBoxX, 4, "+---") == 0;
   };
   struct Search {
     std::vector<std::string> bytes;  // as tmux send-keys -H takes them

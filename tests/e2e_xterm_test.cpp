@@ -2,20 +2,30 @@
 // capture in xterm on a private X server, read back cell by cell from
 // xterm's screen dump. Each case runs in xterm as it comes and in xterm
 // -cjk_width, where the East Asian ambiguous characters (the line
-// characters, ○ ● ※ → α А ...) are two columns wide; in both, every cell
-// of selkora's 80-column screen must land in its own terminal column.
+// characters, ○ ● ※ → α А ...) are two columns wide, in a UTF-8 locale and
+// in an EUC-JP one under luit (how EUC-JP runs in xterm); in each, every
+// cell of selkora's 80-column screen must land in its own terminal column.
+// The mouse, clicked and wheeled through the X server, and the C locale
+// come after.
 //
 // Coordinates: terminal rows and columns from 0. The list window's row 1 is
 // terminal row 1 and its column 1 is terminal column 1.
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/sjis_literal.hpp"
+#include "tests/e2e_numbered.hpp"
 #include "tests/e2e_sample.hpp"
+#include "tests/euc_locale.hpp"
 #include "tests/help_text.hpp"
+#include "tests/processes.hpp"
 #include "tests/xterm.hpp"
 
 namespace selkora::e2e {
@@ -26,6 +36,7 @@ struct Mode {
   const char* name;
   bool cjk_width;         // xterm -cjk_width: ambiguous characters two columns wide
   const char* ambiwidth;  // SELKORA_AMBIWIDTH, nullptr: unset (selkora finds out)
+  bool euc = false;       // an EUC-JP locale, through luit
 };
 
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
@@ -35,7 +46,34 @@ const Mode kModes[] = {
     {"Wide", true, nullptr},
     {"NarrowForced", false, "1"},
     {"WideForced", true, "2"},
+    {"EucNarrow", false, nullptr, true},
+    {"EucWide", true, nullptr, true},
 };
+
+// What an EUC-JP locale under luit (how xterm runs one) needs and lacks
+// here; "" when nothing.
+std::string euc_missing() {
+  if (!on_path("luit")) return "luit is not installed (x11-utils)";
+  struct stat st;
+  if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
+    return "luit has no JIS X 0208 encoding (xfonts-encodings)";
+  if (EucLocale::dir().empty()) return "no EUC-JP locale (localedef or glibc's ja_JP source)";
+  return "";
+}
+
+// selkora with `args`, standard output to a file, in the mode's locale;
+// the xterm of the mode.
+std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input = false) {
+  run.stdout_to_file();
+  XtermOptions options;
+  options.cjk_width = mode.cjk_width;
+  options.real_input = real_input;
+  if (mode.euc) {
+    run.set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", EucLocale::kName);
+    options.luit = "eucJP";
+  }
+  return std::make_unique<Xterm>(run, options);
+}
 
 // ---- what a model text looks like in the terminal --------------------------
 //
@@ -228,18 +266,17 @@ class XtermE2E : public ::testing::TestWithParam<Mode> {
   void SetUp() override {
     std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
+    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
   }
 
   // selkora on the sample in the terminal of this mode, standard output to a file.
   std::unique_ptr<Xterm> start() {
-    Command run = Command(kBinary, {"capture.log"}).file("capture.log", capture()).stdout_to_file();
+    Command run = Command(kBinary, {"capture.log"}).file("capture.log", capture());
     if (GetParam().ambiwidth != nullptr)
       run.set_env("SELKORA_AMBIWIDTH", GetParam().ambiwidth);
     else
       run.unset("SELKORA_AMBIWIDTH");
-    XtermOptions options;
-    options.cjk_width = GetParam().cjk_width;
-    return std::make_unique<Xterm>(run, options);
+    return start_in(GetParam(), run);
   }
 
   bool wide() const { return GetParam().cjk_width; }
@@ -368,6 +405,169 @@ INSTANTIATE_TEST_SUITE_P(Terminals, XtermE2E, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- the mouse, as a hand works it -------------------------------------------
+
+// The text of terminal row `row`, right halves left out.
+std::string row_text(const Screen& s, int row) {
+  std::string out;
+  for (const ScreenCell& cell : s[row])
+    if (!cell.right_half()) out += cell.text;
+  return out;
+}
+
+constexpr int kNumbered = 60;
+
+class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
+ protected:
+  void SetUp() override {
+    std::string missing = Xterm::missing_tool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
+    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
+  }
+
+  // selkora on 60 numbered lines.
+  std::unique_ptr<Xterm> start() {
+    Command run = Command(kBinary, {"numbered.log"})
+                      .file("numbered.log", numbered_capture(kNumbered))
+                      .unset("SELKORA_MOUSE");
+    return start_in(GetParam(), run, true);
+  }
+
+  // "" when the list window shows the view, else what it shows.
+  static std::function<std::string(const Screen&)> view(int displine, int cursor,
+                                                        const std::set<std::string>& marked = {}) {
+    return [=](const Screen& s) {
+      const View want = list_view(kFramed, displine, cursor, marked, numbered_order(kNumbered));
+      const View got = read_view(s, kFramed);
+      return got == want ? std::string() : "the view is " + describe(got);
+    };
+  }
+  static std::function<std::string(const Screen&)> shows(const std::string& text) {
+    return [=](const Screen& s) {
+      for (int r = 0; r < static_cast<int>(s.size()); ++r)
+        if (row_text(s, r).find(text) != std::string::npos) return std::string();
+      return "no \"" + text + "\"";
+    };
+  }
+};
+
+using Button = Xterm::Button;
+
+// The wheel scrolls as Z and W do, a click moves the cursor, a second one
+// marks, a double click moves and marks; the marks reach the pick list.
+TEST_P(XtermMouseE2E, WheelClickAndDoubleClick) {
+  std::unique_ptr<Xterm> t = start();
+  ASSERT_TRUE(t->wait_for(view(0, 0), "the list"));
+  for (int i = 0; i < 3; ++i) t->click(40, 12, Button::kWheelDown);
+  ASSERT_TRUE(t->wait_for(view(3, 3), "three lines on"));
+  t->click(40, 12, Button::kWheelUp);
+  ASSERT_TRUE(t->wait_for(view(2, 2), "one line back"));
+  t->click(10, 5);  // window row 5
+  ASSERT_TRUE(t->wait_for(view(2, 6), "the cursor on the clicked row"));
+  t->click(10, 5);
+  ASSERT_TRUE(t->wait_for(view(2, 6, {"107"}), "the clicked row marked"));
+  t->click(30, 9);
+  t->click(30, 9);
+  ASSERT_TRUE(t->wait_for(view(2, 10, {"107", "111"}), "a double click moves and marks"));
+  // The frame and the right button do nothing.
+  t->click(0, 12);
+  t->click(30, 0);
+  t->click(30, 12, Button::kRight);
+  t->click(30, 12, Button::kMiddle);
+  t->send_keys({"x"});
+  ASSERT_TRUE(t->wait_for(view(2, 11, {"107", "111"}), "the cursor one line on, by the key"));
+  t->send_keys({"Return"});
+  ASSERT_EQ(t->exit_status(), 0);
+  EXPECT_EQ(t->read_file("TMP.DAT"), "107\r\n111\r\n");
+}
+
+// In each dialog a click and the wheel change nothing.
+TEST_P(XtermMouseE2E, DialogsPassOverTheMouse) {
+  std::unique_ptr<Xterm> t = start();
+  ASSERT_TRUE(t->wait_for(view(0, 0), "the list"));
+  t->send_keys({"Down", "Down"});
+  ASSERT_TRUE(t->wait_for(view(0, 2), "the cursor on the third line"));
+  auto mouse = [&] {
+    t->click(10, 6);
+    t->click(10, 6);
+    t->click(40, 12, Button::kWheelDown);
+    t->click(40, 12, Button::kWheelUp);
+  };
+  t->send_keys({"F1"});
+  ASSERT_TRUE(t->wait_for(shows("[ROLLUP][6]"), "the help panel"));
+  mouse();
+  ASSERT_TRUE(t->wait_for(shows("[ROLLUP][6]"), "the help panel still"));
+  t->send_keys({"x"});
+  ASSERT_TRUE(t->wait_for(view(0, 2), "the list again"));
+
+  t->send_keys({"f"});
+  ASSERT_TRUE(t->wait_for(shows("検索文字列 :"), "the search field"));
+  mouse();
+  t->type("message 112");
+  mouse();
+  ASSERT_TRUE(t->wait_for(shows("検索文字列 : message 112 "), "the typed text alone"));
+  t->send_keys({"Return"});
+  ASSERT_TRUE(t->wait_for(shows("一致 :    1 行"), "one line found"));
+  mouse();
+  ASSERT_TRUE(t->wait_for(shows("一致 :    1 行"), "the result still"));
+  t->send_keys({"space"});
+  ASSERT_TRUE(t->wait_for(view(0, 2, {"112"}), "the found line marked"));
+
+  t->send_keys({"s"});
+  ASSERT_TRUE(t->wait_for(shows("昇順ソート[U]"), "the sort question"));
+  mouse();
+  ASSERT_TRUE(t->wait_for(shows("昇順ソート[U]"), "the sort question still"));
+  t->send_keys({"x"});
+  ASSERT_TRUE(t->wait_for(view(0, 2, {"112"}), "the list, unsorted"));
+
+  t->send_keys({"a"});
+  ASSERT_TRUE(t->wait_for(shows("よろしいですか？[Y/N]"), "the read-all question"));
+  mouse();
+  ASSERT_TRUE(t->wait_for(shows("よろしいですか？[Y/N]"), "the read-all question still"));
+  t->send_keys({"n"});
+  ASSERT_TRUE(t->wait_for(view(0, 2, {"112"}), "the list again"));
+  t->send_keys({"Return"});
+  ASSERT_EQ(t->exit_status(), 0);
+  EXPECT_EQ(t->read_file("TMP.DAT"), "112\r\n");
+}
+
+const Mode kMouseModes[] = {{"Narrow", false, nullptr}, {"EucNarrow", false, nullptr, true}};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, XtermMouseE2E, ::testing::ValuesIn(kMouseModes),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- the C locale ---------------------------------------------------------------
+
+// The frame with the terminal's line-drawing set where it is one column
+// wide, in ASCII where -cjk_width makes it two: in its columns either way.
+TEST(XtermCLocaleE2E, FrameInItsColumns) {
+  std::string missing = Xterm::missing_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "-cjk_width" : "as it comes");
+    Command run = Command(kBinary, {"capture.log"})
+                      .file("capture.log", capture())
+                      .stdout_to_file()
+                      .set_env("LC_ALL", "C")
+                      .unset("SELKORA_AMBIWIDTH");
+    XtermOptions options;
+    options.cjk_width = wide;
+    Xterm t(run, options);
+    EXPECT_TRUE(t.wait_for(
+        [&](const Screen& s) {
+          std::string wrong = frame_mismatch(s, wide);
+          if (wrong.empty()) wrong = mismatch(s, 1, 0, "│9986 12/17 20:11 PCV01234 ", wide);
+          if (wrong.empty()) wrong = cursor_bar_mismatch(s, 1);
+          return wrong;
+        },
+        "the frame in its columns"));
+    t.send_keys({"q"});
+    EXPECT_EQ(t.exit_status(), 0);
+  }
+}
 
 }  // namespace
 }  // namespace selkora::e2e

@@ -130,14 +130,16 @@ bool Xterm::start_xterm(const Command& run, const XtermOptions& options) {
       "XTerm*printAttributes: 2",
       "XTerm*printModeImmediate: 2",
       "XTerm*printOptsImmediate: 1",
-      // xdotool's keys are synthetic events, which xterm ignores otherwise.
-      "XTerm*allowSendEvents: true",
       "XTerm*VT100.translations: #override <Key>Print: print-immediate()",
   };
   argv.insert(argv.end(), {"-geometry", std::to_string(width_) + "x" + std::to_string(height_),
                            "-fa", options.font, "-fs", std::to_string(options.font_size), "+sb",
                            "-title", "selkora-e2e"});
   for (const std::string& r : resources) argv.insert(argv.end(), {"-xrm", r});
+  // xdotool's keys to a window are synthetic events, which xterm ignores
+  // otherwise; taking them, it also refuses the program's mouse reporting.
+  real_input_ = options.real_input;
+  if (!real_input_) argv.insert(argv.end(), {"-xrm", "XTerm*allowSendEvents: true"});
   argv.push_back("-e");
   if (!options.luit.empty()) argv.insert(argv.end(), {"luit", "-encoding", options.luit, "--"});
   argv.insert(argv.end(), {"/bin/sh", run_file("run.sh")});
@@ -196,15 +198,66 @@ bool Xterm::xdotool(const std::vector<std::string>& args) {
   return wait_exit(spawn(argv, child_environment({"DISPLAY=" + display_}), "")) == 0;
 }
 
+bool Xterm::press(const std::vector<std::string>& command) {
+  if (!real_input_) {
+    std::vector<std::string> args = {command[0], "--window", window_};
+    args.insert(args.end(), command.begin() + 1, command.end());
+    return xdotool(args);
+  }
+  // Without a window manager the keyboard goes where the pointer is.
+  if (!xdotool({"mousemove", "--window", window_, "1", "1"})) return false;
+  return xdotool(command);
+}
+
 void Xterm::send_keys(std::initializer_list<std::string_view> keys) {
-  std::vector<std::string> args = {"key", "--window", window_};
+  std::vector<std::string> args = {"key"};
   args.insert(args.end(), keys.begin(), keys.end());
-  if (!xdotool(args)) ADD_FAILURE() << "xdotool key failed";
+  if (!press(args)) ADD_FAILURE() << "xdotool key failed";
 }
 
 void Xterm::type(std::string_view ascii) {
-  if (!xdotool({"type", "--window", window_, std::string(ascii)}))
-    ADD_FAILURE() << "xdotool type failed";
+  if (!press({"type", std::string(ascii)})) ADD_FAILURE() << "xdotool type failed";
+}
+
+bool Xterm::cell_pixel(int column, int row, int* x, int* y) {
+  // xterm's text area: the window less its inner border (2 pixels) on each
+  // side, width_ x height_ cells.
+  constexpr int kBorder = 2;
+  int status = -1;
+  const std::string geometry = capture({"xdotool", "getwindowgeometry", "--shell", window_},
+                                       child_environment({"DISPLAY=" + display_}), &status);
+  int width = 0, height = 0;
+  for (std::size_t at = 0; at < geometry.size();) {
+    std::size_t nl = geometry.find('\n', at);
+    if (nl == std::string::npos) nl = geometry.size();
+    const std::string line = geometry.substr(at, nl - at);
+    if (line.starts_with("WIDTH=")) width = std::atoi(line.c_str() + 6);
+    if (line.starts_with("HEIGHT=")) height = std::atoi(line.c_str() + 7);
+    at = nl + 1;
+  }
+  if (status != 0 || width <= 2 * kBorder || height <= 2 * kBorder) return false;
+  const double cell_w = static_cast<double>(width - 2 * kBorder) / width_;
+  const double cell_h = static_cast<double>(height - 2 * kBorder) / height_;
+  *x = kBorder + static_cast<int>((column + 0.5) * cell_w);
+  *y = kBorder + static_cast<int>((row + 0.5) * cell_h);
+  return true;
+}
+
+void Xterm::click(int column, int row, Button button) {
+  if (!real_input_) {
+    ADD_FAILURE() << "the mouse needs XtermOptions::real_input";
+    return;
+  }
+  int x = 0, y = 0;
+  if (!cell_pixel(column, row, &x, &y)) {
+    ADD_FAILURE() << "the window's geometry cannot be read";
+    return;
+  }
+  // Two runs of xdotool: in one, the click would go to the window of the
+  // move as a synthetic event.
+  if (!xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}) ||
+      !xdotool({"click", std::to_string(static_cast<int>(button))}))
+    ADD_FAILURE() << "xdotool mousemove and click failed";
 }
 
 Screen Xterm::screen(int timeout_ms) {
@@ -222,7 +275,7 @@ Screen Xterm::read_dump(int timeout_ms) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dumps, ignored))
       std::filesystem::remove(entry.path(), ignored);
-    xdotool({"key", "--window", window_, "Print"});
+    press({"key", "Print"});
     long long press_deadline = std::min(deadline, now_ms() + kDumpMs);
     do {
       pause_ms(kPollMs);

@@ -40,6 +40,11 @@ struct XtermOptions {
   // font: the dump is the same with whatever font fontconfig falls back to.
   std::string font = "VL Gothic";
   int font_size = 12;
+  // Keys and the mouse through the X server's input (XTEST), as a person's,
+  // the pointer kept over the window: xterm then honours the program's
+  // mouse reporting, which it refuses while it takes forged (SendEvent)
+  // keys, the harness's way otherwise.
+  bool real_input = false;
   // Non-empty: the program runs under luit -encoding <this>, which turns
   // its output from that encoding into xterm's UTF-8 and the keys back, as
   // xterm runs a locale other than UTF-8.
@@ -69,6 +74,11 @@ class Xterm {
   // Types ASCII text (xdotool cannot type Japanese reliably); a test failure
   // when xdotool fails.
   void type(std::string_view ascii);
+  // The mouse, through the X server's input (real_input only): the pointer
+  // to the middle of cell (column, row), then a click of `button`. A test
+  // failure when xdotool fails.
+  enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
+  void click(int column, int row, Button button = Button::kLeft);
 
   // Presses the dump key and parses the dump; an empty screen and a test
   // failure when no dump arrives within timeout_ms.
@@ -107,12 +117,19 @@ class Xterm {
   bool start_xterm(const Command& run, const XtermOptions& options);
   // Runs xdotool with args on our display; false when it fails.
   bool xdotool(const std::vector<std::string>& args);
+  // Presses keys, as SendEvent to the window or, with real_input, through
+  // XTEST with the pointer over the window; false when xdotool fails.
+  bool press(const std::vector<std::string>& command);
+  // The pixel in the window at the middle of cell (column, row); false when
+  // the window's geometry cannot be read.
+  bool cell_pixel(int column, int row, int* x, int* y);
 
   std::string root_;     // scratch directory: run/, work/, dumps/, home/
   std::string workdir_;  // root_/work
   std::string display_;  // ":N"
   std::string window_;   // xterm's window id, as $WINDOWID reads
   int width_ = 80, height_ = 25;
+  bool real_input_ = false;
   pid_t xvfb_pid_ = -1, xterm_pid_ = -1;
   std::unique_ptr<Watchdog> watchdog_;  // goes after the destructor has reaped what it could
   Screen last_;

@@ -1,0 +1,116 @@
+// The width question's answer among random bytes: keys typed before it and
+// after it, arriving in the same reads as the answer. Only the true answer
+// is a reply, every other byte makes the keys and reports it makes without
+// the answer in between, and nothing of the answer is ever a key.
+//
+// Input: byte 0 picks the codeset, the answer (22: narrow, 23: wide) and
+// whether the answer comes right after the bytes before it or after a
+// pause; byte 1 where the bytes before it end; then the bytes, 0xFF a
+// pause longer than any ESC wait.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/input_chain.hpp"
+#include "platform/replies.hpp"
+
+namespace {
+
+constexpr int kPause = -1;
+
+class Script final : public platform::ByteSource {
+ public:
+  explicit Script(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
+  int read_byte(int timeout_ms) override {
+    while (at_ < bytes_.size()) {
+      const int b = bytes_[at_++];
+      if (b != kPause) return b;
+      if (timeout_ms >= 0) return kTimeout;
+    }
+    if (timeout_ms >= 0) return kTimeout;
+    throw End{};
+  }
+  struct End {};
+
+ private:
+  std::vector<int> bytes_;
+  std::size_t at_ = 0;
+};
+
+std::vector<int> script_of(std::string_view bytes) {
+  std::vector<int> out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(b == 0xFF ? kPause : b);
+  }
+  return out;
+}
+
+void await(platform::Replies& r) { r.await_cursor_report(1, 21, 23); }
+
+// True when an answer the question awaits stands anywhere in the bytes.
+bool holds_an_answer(std::string_view bytes) {
+  platform::Replies r;
+  await(r);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (r.parse(bytes.substr(i), false).verdict == platform::Parsed::Verdict::kComplete)
+      return true;
+  return false;
+}
+
+std::vector<platform::Event> events_of(const char* codeset, std::vector<int> script) {
+  platform::Replies replies;
+  await(replies);
+  platform::InputChain chain(25, codeset, {}, replies);
+  Script source(std::move(script));
+  std::vector<platform::Event> events;
+  try {
+    platform::Event e;
+    while (events.size() < 100000 && chain.next(source, -1, &e)) events.push_back(e);
+  } catch (const Script::End&) {
+  }
+  return events;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static const char* const kCodesets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
+  const char* codeset = kCodesets[data[0] & 3];
+  const int column = (data[0] & 4) != 0 ? 23 : 22;
+  const bool paused = (data[0] & 8) != 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string_view before = rest.substr(0, std::min<std::size_t>(data[1], rest.size()));
+  const std::string_view after = rest.substr(before.size());
+  // Bytes that hold an answer of their own are no test of this one.
+  if (holds_an_answer(before) || holds_an_answer(after)) return 0;
+
+  const std::string answer = "\x1b[1;" + std::to_string(column) + "R";
+  std::vector<int> with = script_of(before);
+  if (paused) with.push_back(kPause);
+  for (int b : script_of(answer)) with.push_back(b);
+  for (int b : script_of(after)) with.push_back(b);
+  std::vector<int> without = script_of(before);
+  without.push_back(kPause);
+  for (int b : script_of(after)) without.push_back(b);
+
+  std::vector<platform::Event> got = events_of(codeset, with);
+  const std::vector<platform::Event> want = events_of(codeset, without);
+  int replies = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i].kind != platform::Event::Kind::kReply) continue;
+    if (got[i].reply.row != 1 || got[i].reply.column != column) std::abort();
+    ++replies;
+    got.erase(got.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+  }
+  if (replies != 1) std::abort();
+  if (got != want) std::abort();
+  return 0;
+}
