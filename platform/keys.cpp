@@ -113,6 +113,17 @@ constexpr Sequence kBuiltIn[] = {
     {"[17~", named(scan::kF6)},         {"[18~", named(scan::kF7)},
     {"[19~", named(scan::kF8)},         {"[20~", named(scan::kF9)},
     {"[21~", named(scan::kF10)},
+    // The keypad in the application mode that the keypad mode (smkx) turns
+    // on: each key with the character it types in the numeric mode.
+    {"Op", {scan::kPad0, '0'}},         {"Oq", {scan::kPad1, '1'}},
+    {"Or", {scan::kPad2, '2'}},         {"Os", {scan::kPad3, '3'}},
+    {"Ot", {scan::kPad4, '4'}},         {"Ou", {scan::kPad5, '5'}},
+    {"Ov", {scan::kPad6, '6'}},         {"Ow", {scan::kPad7, '7'}},
+    {"Ox", {scan::kPad8, '8'}},         {"Oy", {scan::kPad9, '9'}},
+    {"Ok", {scan::kPadPlus, '+'}},      {"Om", {scan::kPadMinus, '-'}},
+    {"Oj", {scan::kPadStar, '*'}},      {"Oo", {scan::kPadSlash, '/'}},
+    {"On", {scan::kPadPeriod, '.'}},    {"Ol", {scan::kPadComma, ','}},
+    {"OX", {scan::kPadEquals, '='}},    {"OM", {scan::kReturn, 0x0D}},
 };
 
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }

@@ -126,6 +126,27 @@ TEST(KeyDecoder, NamedKeySequences) {
   }
 }
 
+// With the keypad mode on (smkx), xterm's keypad sends its application
+// sequences: the keys must stay the keypad's, with the characters they type,
+// so that 2, 4, 6 and 8 still move and a search field still takes digits.
+TEST(KeyDecoder, ApplicationKeypad) {
+  struct Case {
+    std::string bytes;
+    Key key;
+  };
+  const std::vector<Case> cases = {
+      {"\x1bOr", {scan::kPad2, '2'}}, {"\x1bOt", {scan::kPad4, '4'}},
+      {"\x1bOv", {scan::kPad6, '6'}}, {"\x1bOx", {scan::kPad8, '8'}},
+      {"\x1bOp", {scan::kPad0, '0'}}, {"\x1bOy", {scan::kPad9, '9'}},
+      {"\x1bOk", {scan::kPadPlus, '+'}}, {"\x1bOn", {scan::kPadPeriod, '.'}},
+      {"\x1bOM", {scan::kReturn, 0x0D}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(describe_keys(keys_of(bytes_of(c.bytes))), describe_keys({c.key}));
+  }
+}
+
 TEST(KeyDecoder, EscapeAloneAndSequencesThatAreNoKey) {
   const Key esc{scan::kEsc, 0x1B}, x{scan::kX, 'x'}, up{scan::kUp, 0}, ret{scan::kReturn, 0x0D};
   struct Case {
