@@ -35,12 +35,28 @@ std::size_t first_stop(const char* p, std::size_t n) {
 
 FileId identity_of(const struct stat& st) {
   return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-          true};
+          true, nullptr};
 }
 
 FileId identity_of_fd(int fd) {
   struct stat st;
   return fd >= 0 && ::fstat(fd, &st) == 0 ? identity_of(st) : FileId{};
+}
+
+// A descriptor of its own on a regular file, closed with the last copy of
+// the identity; none when no descriptor is left (the identity is still
+// right while the file lives). A pipe is never held: its writer must see
+// the reader go.
+FileId held_identity_of_fd(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  FileId id = identity_of(st);
+  if (!S_ISREG(st.st_mode)) return id;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // Should the hold itself not be made, the deleter still closes it.
+  if (copy >= 0)
+    id.hold = std::shared_ptr<const void>(nullptr, [copy](const void*) { ::close(copy); });
+  return id;
 }
 
 }  // namespace
@@ -128,7 +144,7 @@ bool TextReader::open(const char* path) {
     return false;
   }
   impl_->fd = fd;
-  impl_->identity = identity_of_fd(fd);
+  impl_->identity = held_identity_of_fd(fd);
   impl_->buffer.resize(kReadBuffer);
   return true;
 }

@@ -15,6 +15,11 @@ namespace platform {
 struct FileId {
   unsigned long long device = 0, inode = 0;
   bool known = false;  // false: no file (missing, or it cannot be examined)
+  // Taken from a file being read: the file is kept open while any copy of
+  // the identity lives, so that the system cannot give its inode to another
+  // file meanwhile (a capture deleted during the run would otherwise pass
+  // its number on to the output file made after it).
+  std::shared_ptr<const void> hold;
   // True when both are known and are one file.
   bool is(const FileId& other) const {
     return known && other.known && device == other.device && inode == other.inode;
@@ -47,7 +52,8 @@ class TextReader {
   // Opens a file for reading; false when it cannot be opened (error()
   // tells why).
   bool open(const char* path);
-  // The file opened by the last open() (unknown after open_memory).
+  // The file opened by the last open() (unknown after open_memory), held
+  // open while the identity lives.
   FileId identity() const;
   // Reads from memory instead of a file (fuzzing, tests). A max_read other
   // than 0 limits what one read() hands out, as a pipe does.

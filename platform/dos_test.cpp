@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -198,6 +200,43 @@ TEST(TextReader, GivesTheIdentityOfWhatItOpened) {
   EXPECT_FALSE(platform::file_id(dir.file("missing").c_str()).known);
   reader.open_memory("x");
   EXPECT_FALSE(reader.identity().known);
+}
+
+// A capture deleted while its identity is kept cannot pass its inode on to
+// a file made after it (the output file), which would then be refused as
+// the capture; a pipe read is never held, so that its writer sees the end.
+TEST(TextReader, TheIdentityHoldsTheFileItNames) {
+  TempDir dir;
+  const std::string path = dir.file("cap.log");
+  write_file(path, "   1 x\r\n");
+  platform::FileId kept;
+  {
+    platform::TextReader reader;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    kept = reader.identity();
+  }
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  for (int i = 0; i < 20; ++i) {
+    const std::string made = dir.file("out" + std::to_string(i) + ".dat");
+    write_file(made, "");
+    EXPECT_FALSE(kept.is(platform::file_id(made.c_str()))) << made;
+  }
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  platform::FileId pipe_kept;
+  {
+    platform::TextReader reader;
+    ASSERT_TRUE(reader.open(("/proc/self/fd/" + std::to_string(fds[0])).c_str()));
+    pipe_kept = reader.identity();
+    EXPECT_TRUE(pipe_kept.known);
+  }
+  ::close(fds[0]);
+  void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(::write(fds[1], "x", 1), -1) << "the pipe has no reader left";
+  EXPECT_EQ(errno, EPIPE);
+  ::signal(SIGPIPE, previous);
+  ::close(fds[1]);
 }
 
 TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {

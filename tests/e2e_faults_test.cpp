@@ -201,6 +201,30 @@ TEST(FaultsE2E, AnOutputFileLinkedToTheCaptureInTheShellIsRefused) {
   }
 }
 
+// The capture deleted or emptied from the shell escape: what was loaded is
+// still the list, and the end writes the marks to an output file made
+// after it (which the system may give the deleted capture's inode).
+TEST(FaultsE2E, ACaptureDeletedInTheShellLeavesTheEndItsOutput) {
+  for (const char* command : {"rm capture.log; exit", ": > capture.log; exit",
+                              "rm capture.log; : > made.dat; rm made.dat; exit"}) {
+    SCOPED_TRACE(command);
+    Tmux t(Command(kBinary, {"capture.log", "out.dat"})
+               .file("capture.log", sample())
+               .stdout_to_file()
+               .set_env("SHELL", "/bin/sh")
+               .set_env("PS1", "$ "));
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_keys({"Space", "h"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate; }, "the shell"));
+    t.send_text(command);
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return s.alternate; }, "the list again"));
+    t.send_keys({"Enter"});
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(t.read_file("out.dat"), "9986\r\n");
+  }
+}
+
 // A shell that leaves the terminal's foreground to a process group of its
 // own: selkora takes it back, or its next key read would stop it.
 TEST(FaultsE2E, TheTerminalComesBackAfterAShellThatKeptIt) {
