@@ -262,9 +262,19 @@ bool TextWriter::open(const char* path) {
   impl_->error = 0;
   impl_->buffer.clear();
   // Not emptied yet: the file may have become the capture (truncate()).
-  int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  // Without waiting: a FIFO that no one reads fails at once (ENXIO) rather
+  // than holding the end forever; the description is this open's own, so
+  // its writes may block again.
+  int fd = above_standard_streams(
+      ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
   if (fd < 0) {
     impl_->fail(errno);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    impl_->fail(errno);
+    ::close(fd);
     return false;
   }
   impl_->fd = fd;

@@ -90,7 +90,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   // Opens the file for writing, created when missing, its contents kept;
-  // false when it cannot be opened (error() tells why).
+  // false when it cannot be opened (error() tells why), a FIFO that no
+  // process reads among them (ENXIO), never waiting for one.
   bool open(const char* path);
   bool is_open() const;
   // The open file.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,39 @@ TEST(TextReader, TheIdentityHoldsTheFileItNames) {
   EXPECT_EQ(errno, EPIPE);
   ::signal(SIGPIPE, previous);
   ::close(fds[1]);
+}
+
+// A FIFO as the output file: refused at once when no process reads it
+// (the end would otherwise wait forever), written as any file when one
+// does.
+TEST(TextWriter, AFifoWithoutAReaderIsRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir.file("out.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::TextWriter writer;
+  std::future<bool> opened =
+      std::async(std::launch::async, [&] { return writer.open(fifo.c_str()); });
+  if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    opened.wait();
+    ::close(release);
+    writer.close();
+    FAIL() << "the open waited for a reader";
+  }
+  EXPECT_FALSE(opened.get());
+  EXPECT_EQ(writer.error(), ENXIO);
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  platform::TextWriter with_reader;
+  ASSERT_TRUE(with_reader.open(fifo.c_str()));
+  EXPECT_TRUE(with_reader.truncate());
+  EXPECT_TRUE(with_reader.write("12\n"));
+  EXPECT_TRUE(with_reader.close());
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 4);
+  EXPECT_STREQ(got, "12\r\n");
+  ::close(reader);
 }
 
 TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {
