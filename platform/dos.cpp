@@ -137,10 +137,37 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const char* path) {
   close();
-  int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
+  const int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
+  return take(fd, errno);
+}
+
+bool TextReader::open_regular(const char* path) {
+  close();
+  const int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd < 0) return take(fd, errno);
+  struct stat st;
+  const int error = ::fstat(fd, &st) != 0                        ? errno
+                    : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0
+                                                                 : kNotRegularFile;
+  if (error != 0) {
+    // Open, with nothing to read: the first read gives the error.
+    take(fd, 0);
+    impl_->fail(error);
+    return true;
+  }
+  // Its reads never wait: the flag only kept the open from waiting.
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int failed = errno;
+    ::close(fd);
+    return take(-1, failed);
+  }
+  return take(fd, 0);
+}
+
+bool TextReader::take(int fd, int error) {
   *impl_ = Impl{};
   if (fd < 0) {
-    impl_->fail(errno);
+    impl_->fail(error);
     return false;
   }
   impl_->fd = fd;

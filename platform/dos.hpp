@@ -26,6 +26,10 @@ struct FileId {
   }
 };
 
+// TextReader::error() of a file that is no regular file where one must be;
+// no errno has this value.
+constexpr int kNotRegularFile = -1;
+
 // 0 when a file of that name exists, -1 otherwise.
 int findfirst(const char* path);
 // The file a path names now, links followed; unknown when there is none.
@@ -52,6 +56,11 @@ class TextReader {
   // Opens a file for reading; false when it cannot be opened (error()
   // tells why).
   bool open(const char* path);
+  // The same, never waiting to open, for a file that must be a regular one
+  // (a FIFO would hold the open, a device give no end): anything else but a
+  // directory (whose reads fail with EISDIR) opens, but its first read
+  // fails with kNotRegularFile.
+  bool open_regular(const char* path);
   // The file opened by the last open() (unknown after open_memory), held
   // open while the identity lives.
   FileId identity() const;
@@ -69,13 +78,15 @@ class TextReader {
   // Returns the number of bytes; 0 at the end of the text or after a read
   // error (error() tells which).
   std::size_t read(char* buf, std::size_t size);
-  // The errno of a failed open or read (an I/O error, a directory), 0
-  // while none has failed.
+  // The errno of a failed open or read (an I/O error, a directory), or
+  // kNotRegularFile; 0 while none has failed.
   int error() const;
   // Closes the file; safe to call twice.
   void close();
 
  private:
+  // Reads from fd from now on; with fd -1, the open failed with error.
+  bool take(int fd, int error);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
