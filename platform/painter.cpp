@@ -178,8 +178,10 @@ void Painter::clear_screen(int model_rows) {
   set_rendition(kNormal, false);
   if (!clear_.empty()) {
     *out_ += clear_;
+    at_ = Position{0, 0};
   } else {
-    // No clear: blank every row the model covers by writing it.
+    // No clear: blank every row the model covers by writing it; the cursor
+    // is then wherever the last blank left it.
     for (int r = 0; r < std::min(model_rows, term_rows_); ++r) {
       move_to(r, 0);
       const int n = std::min(kColumns, term_columns_) - (r == term_rows_ - 1 ? 1 : 0);
@@ -187,7 +189,6 @@ void Painter::clear_screen(int model_rows) {
       at_ = Position{};
     }
   }
-  at_ = Position{0, 0};
   shown_.assign(static_cast<std::size_t>(model_rows) * kColumns, Cell{' ', kNormal, 1});
   garbage_ = false;
 }

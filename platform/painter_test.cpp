@@ -185,6 +185,46 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
   }
 }
 
+// An entry without clear blanks the screen by writing it, and one without
+// cr moves by cup alone: the frame drawn after either starts where the
+// model says, not where the blanks left the cursor.
+TEST(Painter, EntriesWithoutClearOrCrShowTheModel) {
+  const std::string moves =
+      "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,\n"
+      "\tsgr0=\\E[m, rev=\\E[7m, bold=\\E[1m, smul=\\E[4m,\n";
+  struct Case {
+    const char* name;
+    std::string source;
+  };
+  for (const Case& c : {Case{"selkora-no-clear", "\tam, xenl, cr=\\r,\n" + moves},
+                        Case{"selkora-no-clear-no-cr", "\tam, xenl,\n" + moves},
+                        Case{"selkora-no-cr", "\tam, xenl, clear=\\E[H\\E[2J,\n" + moves},
+                        Case{"selkora-no-clear-am", "\tam, cr=\\r, ich1=\\E[@,\n" + moves}}) {
+    SCOPED_TRACE(c.name);
+    CraftedEntry entry(c.name, c.source);
+    ASSERT_TRUE(entry.compiled());
+    std::unique_ptr<Terminfo> ti = load(entry.name());
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    grid.play("\x1b[25;1H" + std::string(79, '#'));  // what the shell left
+    ScreenModel m(25);
+    frame(m);
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
+    painter.enter();
+    for (const char* what : {"the first frame", "a repaint"}) {
+      std::string out;
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_TRUE(shows(grid, m, map, false)) << what;
+      painter.invalidate();
+    }
+  }
+}
+
 // A terminal narrower and shorter than the model shows its top-left part;
 // a two-column glyph cut by the right edge becomes a blank.
 TEST(Painter, SmallTerminalShowsTheTopLeftPart) {
