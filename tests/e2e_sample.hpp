@@ -29,6 +29,14 @@ inline std::string sample() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The sample with `line` (Shift-JIS, without its line end) after the line
+// of message 8, the last message of the file.
+inline std::string sample_with(const std::string& line) {
+  std::string s = sample();
+  const std::size_t at = s.find("\r\n", s.find("\r\n   8 ") + 2);
+  return s.insert(at + 2, line + "\r\n");
+}
+
 // The sample's message numbers in file order, as their number fields read.
 inline const std::vector<std::string> kOrder = {
     "9986", "9987", "9988", "9989", "9990", "9991", "9992", "9993", "9994", "9995", "9996",

@@ -10,8 +10,6 @@
 //
 // Coordinates: terminal rows and columns from 0. The list window's row 1 is
 // terminal row 1 and its column 1 is terminal column 1.
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,7 +23,6 @@
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
 #include "tests/help_text.hpp"
-#include "tests/processes.hpp"
 #include "tests/xterm.hpp"
 
 namespace selkora::e2e {
@@ -50,17 +47,6 @@ const Mode kModes[] = {
     {"EucWide", true, nullptr, true},
 };
 
-// What an EUC-JP locale under luit (how xterm runs one) needs and lacks
-// here; "" when nothing.
-std::string euc_missing() {
-  if (!on_path("luit")) return "luit is not installed (x11-utils)";
-  struct stat st;
-  if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
-    return "luit has no JIS X 0208 encoding (xfonts-encodings)";
-  if (EucLocale::dir().empty()) return "no EUC-JP locale (localedef or glibc's ja_JP source)";
-  return "";
-}
-
 // selkora with `args`, standard output to a file, in the mode's locale;
 // the xterm of the mode.
 std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input = false) {
@@ -69,7 +55,7 @@ std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input =
   options.cjk_width = mode.cjk_width;
   options.real_input = real_input;
   if (mode.euc) {
-    run.set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", EucLocale::kName);
+    EucLocale::apply(run);
     options.luit = "eucJP";
   }
   return std::make_unique<Xterm>(run, options);
@@ -249,24 +235,15 @@ std::string frame_mismatch(const Screen& s, bool wide) {
 // A line of the sample's kind with the ambiguous characters and ASCII after
 // them, appended as message 9: the 23rd line, on the window's last row.
 const std::string kAmbiguousText = "   9 12/19 22:30 PCV01234 ○●※→αβА abc 123";
-std::string ambiguous_line() {
-  // α β А lie outside the _sj table: their code-page-932 codes.
-  return std::string("   9 12/19 22:30 PCV01234 ") + "○●※→"_sj + "\x83\xBF\x83\xC0\x84\x40" +
-         " abc 123";
-}
-
-std::string capture() {
-  std::string s = sample();
-  std::size_t at = s.find("\r\n", s.find("\r\n   8 ") + 2);
-  return s.insert(at + 2, ambiguous_line() + "\r\n");
-}
+std::string capture() { return sample_with("   9 12/19 22:30 PCV01234 ○●※→αβА abc 123"_sj); }
 
 class XtermE2E : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
     std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
+    if (GetParam().euc && !Xterm::missing_for_euc().empty())
+      GTEST_SKIP() << Xterm::missing_for_euc();
   }
 
   // selkora on the sample in the terminal of this mode, standard output to a file.
@@ -423,7 +400,8 @@ class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
   void SetUp() override {
     std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
+    if (GetParam().euc && !Xterm::missing_for_euc().empty())
+      GTEST_SKIP() << Xterm::missing_for_euc();
   }
 
   // selkora on 60 numbered lines.
