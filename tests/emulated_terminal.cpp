@@ -240,6 +240,11 @@ void EmulatedTerminal::glyph(const std::string& utf8) {
   }
 }
 
+EmulatedTerminal terminal_for(const platform::Terminfo& ti, int rows, int columns) {
+  using platform::FlagCap;
+  return EmulatedTerminal(rows, columns, !ti.flag(FlagCap::kAm) || ti.flag(FlagCap::kXenl));
+}
+
 namespace {
 
 std::string utf8_of(char32_t wc) {

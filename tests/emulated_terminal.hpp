@@ -12,6 +12,7 @@
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/terminfo.hpp"
 
 namespace selkora::testing {
 
@@ -91,6 +92,10 @@ class EmulatedTerminal {
   int bells_ = 0;
   std::vector<std::string> faults_;
 };
+
+// A terminal that wraps as the entry says: at once where it has am but no
+// xenl.
+EmulatedTerminal terminal_for(const platform::Terminfo& ti, int rows, int columns);
 
 // The cell a model cell must become: its glyph as the display map gives
 // it, in its row style (with colours, or their monochrome looks).
