@@ -6,7 +6,6 @@
 #include "platform/ascii.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -84,7 +82,6 @@ void leave_screen_if_up() {
   }
   c.device().leave_screen();
 }
-
 
 // The keyboard as the input chain reads it: the device, with the model on
 // the screen to paint again when the terminal needs it.

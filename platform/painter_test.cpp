@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"

@@ -12,7 +12,6 @@
 // Coordinates: terminal rows from 0.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
