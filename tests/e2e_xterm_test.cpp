@@ -23,10 +23,13 @@
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
 #include "tests/help_text.hpp"
+#include "tests/utf8.hpp"
 #include "tests/xterm.hpp"
 
 namespace selkora::e2e {
 namespace {
+
+using testing::utf8;
 
 // A terminal and how selkora is told about it.
 struct Mode {
@@ -88,39 +91,6 @@ struct LineGlyph {
 constexpr LineGlyph kLines[] = {{U'─', '-'}, {U'│', '|'}, {U'┌', '+'},
                                 {U'┐', '+'}, {U'└', '+'}, {U'┘', '+'}};
 
-std::string utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k])); };
-    if (b(i) < 0x80) {
-      out += b(i);
-      i += 1;
-    } else if ((b(i) & 0xE0) == 0xC0) {
-      out += (b(i) & 0x1F) << 6 | (b(i + 1) & 0x3F);
-      i += 2;
-    } else {
-      out += (b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
-      i += 3;
-    }
-  }
-  return out;
-}
-
 const LineGlyph* line_glyph(char32_t cp) {
   for (const LineGlyph& l : kLines)
     if (l.glyph == cp) return &l;
@@ -130,7 +100,7 @@ const LineGlyph* line_glyph(char32_t cp) {
 // The terminal cells of a model text: what each column must show.
 std::vector<std::string> expected_cells(std::string_view model, bool wide) {
   std::vector<std::string> cells;
-  for (char32_t cp : decode(model)) {
+  for (char32_t cp : testing::code_points(model)) {
     bool two = false;
     for (const Range& r : kWide) two = two || (cp >= r.first && cp <= r.last);
     if (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F) || line_glyph(cp) != nullptr) {
@@ -157,7 +127,7 @@ std::string shown(const ScreenCell& cell) {
 
 bool cell_matches(const ScreenCell& cell, const std::string& want) {
   if (cell.text == want) return true;
-  std::u32string w = decode(want);
+  std::u32string w = testing::code_points(want);
   const LineGlyph* l = w.size() == 1 ? line_glyph(w[0]) : nullptr;
   return l != nullptr && cell.text == std::string(1, l->ascii);
 }
