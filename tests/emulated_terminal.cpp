@@ -2,7 +2,6 @@
 #include "tests/emulated_terminal.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "tests/utf8.hpp"
 
@@ -265,12 +264,7 @@ EmulatedCell expected_cell(const platform::TermCell& t, bool colours) {
 
 namespace {
 
-std::string describe(const EmulatedCell& c) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "' reverse %d fg %d bold %d underline %d", c.reverse, c.fg, c.bold,
-                c.underline);
-  return "'" + c.text + buf;
-}
+std::string describe(const EmulatedCell& c) { return "'" + c.text + "'" + e2e::rendition(c); }
 
 }  // namespace
 

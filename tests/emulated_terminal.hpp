@@ -13,15 +13,15 @@
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/terminfo.hpp"
+#include "tests/terminal_text.hpp"
 
 namespace selkora::testing {
 
-struct EmulatedCell {
-  std::string text = " ";  // UTF-8; "" for the right half of a wide glyph; <c> a line-set char
-  bool reverse = false, bold = false, underline = false;
-  int fg = -1;
-  bool operator==(const EmulatedCell&) const = default;
-};
+// A cell as the harnesses read them back (tests/terminal_text.hpp): its
+// text "" for the right half of a wide glyph, "<c>" for the line-drawing
+// set's character c; of the renditions only bold, underline, reverse and
+// the foreground colours 0-7 are ever set.
+using EmulatedCell = e2e::Cell;
 
 // The modes the bytes set; every one off is the terminal as a shell wants
 // it.
