@@ -27,6 +27,7 @@
 
 #include "platform/display_map.hpp"
 #include "platform/painter.hpp"
+#include "platform/replies.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/signals.hpp"
 #include "platform/sjis.hpp"
@@ -68,7 +69,8 @@ void mark(int tty) {
   const platform::sjis::Codeset codeset("UTF-8");
   platform::DisplayMap map(codeset, {});
   platform::StdStreams streams;
-  auto device = std::make_unique<platform::TerminalDevice>(signals, map, streams,
+  platform::Replies replies;
+  auto device = std::make_unique<platform::TerminalDevice>(signals, map, streams, replies,
                                                            platform::TerminalOptions{});
   platform::ScreenModel m(device->screen_rows());
   platform::ScreenModel other(device->screen_rows());
