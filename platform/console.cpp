@@ -405,7 +405,6 @@ void out_puts_utf8(std::string_view utf8) {
 
 namespace {
 
-// Runs body on the current console and gives the terminal back.
 // SELKORA_AMBIWIDTH=1 or 2 forces how wide the terminal is taken to draw
 // East Asian ambiguous-width characters; otherwise it is asked.
 AmbiguousWidth ambiguous_width_from_environment() {
@@ -429,6 +428,7 @@ int out_of_memory(ConsoleCore& c) {
   return 255;
 }
 
+// Runs body on the current console and gives the terminal back.
 int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   ConsoleCore& c = core();
   int status = 255;
