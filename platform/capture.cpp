@@ -3,8 +3,6 @@
 // UTF-8 lines on a terminal.
 #include "platform/capture.hpp"
 
-#include "platform/ascii.hpp"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,8 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/ascii.hpp"
 
 namespace platform {
 
