@@ -38,9 +38,7 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
+using testing::with_name;
 
 // A capture: a header, then message lines with the numbers given.
 std::string capture(const std::vector<int>& numbers) {
