@@ -40,8 +40,7 @@ void check_mouse(const platform::Mouse& m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   namespace scan = platform::scan;
-  static const char* const kCodesets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
-  const char* codeset = kCodesets[data[0] & 3];
+  const char* codeset = platform::testing::kFuzzCodesets[data[0] & 3];
   std::vector<std::pair<std::string, platform::Key>> extra;
   if ((data[0] & 4) != 0)
     extra = {{"\x1bOA", {scan::kUp, 0}}, {"\x1b[11~", {scan::kHelp, 0}}, {"\x1b[M", {scan::kF2, 0}}};

@@ -56,8 +56,7 @@ std::vector<platform::Event> events_of(const char* codeset, std::vector<int> scr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const char* const kCodesets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
-  const char* codeset = kCodesets[data[0] & 3];
+  const char* codeset = platform::testing::kFuzzCodesets[data[0] & 3];
   const int column = (data[0] & 4) != 0 ? 23 : 22;
   const bool paused = (data[0] & 8) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);

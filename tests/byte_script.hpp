@@ -68,6 +68,10 @@ inline std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
   return all;
 }
 
+// The terminal codesets the fuzz targets of the input try, one for each
+// value of two bits.
+inline constexpr const char* kFuzzCodesets[4] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
+
 // A fuzz target's bytes as a script: each 0xFF a pause.
 inline std::vector<int> with_pauses(std::string_view bytes) {
   std::vector<int> v;
