@@ -34,6 +34,7 @@
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
 #include "platform/terminfo.hpp"
+#include "tests/crafted_entry.hpp"
 #include "tests/paint_scenario.hpp"
 
 namespace {
@@ -110,9 +111,7 @@ void mark(int tty) {
 // The painter alone, in this process, into a string: the cost of working
 // out a paint without the terminal's side of the write.
 void painter_alone(const char* term) {
-  const int null = open("/dev/null", O_RDWR);
-  std::unique_ptr<platform::Terminfo> ti = platform::Terminfo::load(term, null);
-  close(null);
+  std::unique_ptr<platform::Terminfo> ti = selkora::testing::load_entry(term);
   if (!ti) {
     std::printf("painter alone, TERM=%s: no terminfo entry\n", term);
     return;

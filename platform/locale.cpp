@@ -5,11 +5,11 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 
 namespace {
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The name as a terminal may show it: what a locale name holds, else "?".
 std::string printable(std::string_view name) {
@@ -37,8 +37,8 @@ bool names_utf8(std::string_view locale) {
   codeset = codeset.substr(0, codeset.find('@'));
   std::string squeezed;
   for (char c : codeset)
-    if (c != '-') squeezed += fold(c);
-  return squeezed == "UTF8";
+    if (c != '-') squeezed += c;
+  return equal_folded(squeezed, "UTF8");
 }
 
 LocaleChoice set_character_locale() {

@@ -274,8 +274,9 @@ void Painter::put_text(const char* text, int length, std::uint16_t attr, bool li
   if (at_.column >= term_columns_) at_ = Position{};
 }
 
-void Painter::put_glyph(const Cell& cell, int cell_width, int row, int column) {
-  (void)row;
+// The glyph of the cell at terminal column `column`, written where the
+// cursor stands.
+void Painter::put_glyph(const Cell& cell, int cell_width, int column) {
   const bool clipped = cell_width == 2 && column + 1 >= term_columns_;
   if (clipped) {
     // Half a two-column glyph would not fit: a blank keeps the row's end.
@@ -299,7 +300,7 @@ void Painter::put_cell(const Cell* model, int row, int column) {
     put_last_cell(model, row, column);
     return;
   }
-  put_glyph(c, w, row, column);
+  put_glyph(c, w, column);
 }
 
 // The glyph in the screen's last cell on a terminal that scrolls when it
@@ -312,10 +313,7 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
   const bool insertion = !smir_.empty() || !ich1_.empty() || has_ich_;
   if (column == 0 || c.width == 0 || model[column - 1].width != 1 || !insertion) return;
   move_to(row, column - 1);
-  if (c.width == 2 && column + 1 >= term_columns_)
-    put_text(" ", 1, c.attr, false, 1);  // cut by the edge: a blank
-  else
-    put_glyph(c, c.width, row, column - 1);
+  put_glyph(c, c.width, column);
   move_to(row, column - 1);
   if (!smir_.empty())
     *out_ += smir_;
@@ -323,7 +321,7 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
     *out_ += ich1_;
   else
     ti_.append_param(StringCap::kIch, 1, 0, out_);
-  put_glyph(model[column - 1], 1, row, column - 1);
+  put_glyph(model[column - 1], 1, column - 1);
   if (!smir_.empty()) *out_ += rmir_;
   at_ = Position{};
 }

@@ -88,7 +88,7 @@ class Painter {
   void put_text(const char* text, int length, std::uint16_t attr, bool line, int columns);
   void paint_row(const Cell* model, Cell* shown, int row);
   void put_cell(const Cell* model, int row, int column);
-  void put_glyph(const Cell& cell, int cell_width, int row, int column);
+  void put_glyph(const Cell& cell, int cell_width, int column);
   void put_last_cell(const Cell* model, int row, int column);
   void place_cursor(const ScreenModel& model);
   void clear_screen(int model_rows);

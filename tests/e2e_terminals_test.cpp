@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,9 +64,9 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
 // how wide it draws a line character, tmux draws none at all for EUC-JP's:
 // the lines are drawn in ASCII, which it can show.
 TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
-  if (EucLocale::dir().empty())
-    GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
-  Tmux t(on_sample().set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", "ja_JP.EUC-JP"));
+  if (!EucLocale::missing().empty()) GTEST_SKIP() << EucLocale::missing();
+  Command run = on_sample();
+  Tmux t(EucLocale::apply(run));
   ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));
   auto edges = [&](int top, int bottom, int left, int right) -> ::testing::AssertionResult {
     const Cells c = t.cells();
@@ -116,16 +114,11 @@ TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
 // row) the line that holds it; the numbers of the marked lines go to the
 // output file.
 TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
-  if (EucLocale::dir().empty())
-    GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
-  std::string capture = sample();
-  const std::size_t at = capture.find("\r\n", capture.find("\r\n   8 ") + 2);
-  capture.insert(at + 2, "   9 12/19 22:30 PCV01234 ①Ⅱ abc"_sj + std::string("\r\n"));
-  Tmux t(Command(kBinary, {"capture.log"})
-             .file("capture.log", capture)
-             .stdout_to_file()
-             .set_env("LOCPATH", EucLocale::dir())
-             .set_env("LC_ALL", EucLocale::kName));
+  if (!EucLocale::missing().empty()) GTEST_SKIP() << EucLocale::missing();
+  Command run = Command(kBinary, {"capture.log"})
+                    .file("capture.log", sample_with("   9 12/19 22:30 PCV01234 ①Ⅱ abc"_sj))
+                    .stdout_to_file();
+  Tmux t(EucLocale::apply(run));
   ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));  // in ASCII, as above
   // tmux shows EUC-JP text as whatever those bytes are in UTF-8, so its
   // cursor says nothing of what was typed: the box's corner and the count

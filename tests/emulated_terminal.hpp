@@ -12,15 +12,16 @@
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/terminfo.hpp"
+#include "tests/terminal_text.hpp"
 
 namespace selkora::testing {
 
-struct EmulatedCell {
-  std::string text = " ";  // UTF-8; "" for the right half of a wide glyph; <c> a line-set char
-  bool reverse = false, bold = false, underline = false;
-  int fg = -1;
-  bool operator==(const EmulatedCell&) const = default;
-};
+// A cell as the harnesses read them back (tests/terminal_text.hpp): its
+// text "" for the right half of a wide glyph, "<c>" for the line-drawing
+// set's character c; of the renditions only bold, underline, reverse and
+// the foreground colours 0-7 are ever set.
+using EmulatedCell = e2e::Cell;
 
 // The modes the bytes set; every one off is the terminal as a shell wants
 // it.
@@ -91,6 +92,10 @@ class EmulatedTerminal {
   int bells_ = 0;
   std::vector<std::string> faults_;
 };
+
+// A terminal that wraps as the entry says: at once where it has am but no
+// xenl.
+EmulatedTerminal terminal_for(const platform::Terminfo& ti, int rows, int columns);
 
 // The cell a model cell must become: its glyph as the display map gives
 // it, in its row style (with colours, or their monochrome looks).

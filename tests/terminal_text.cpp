@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tests/utf8.hpp"
+
 namespace selkora::e2e {
 namespace {
 
@@ -58,20 +60,6 @@ std::vector<int> sgr_parameters(std::string_view params) {
   return p;
 }
 
-char32_t utf8_decode(std::string_view s) {
-  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-  switch (s.size()) {
-    case 2:
-      return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    case 3:
-      return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    case 4:
-      return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default:
-      return s.empty() ? 0 : b(0);
-  }
-}
-
 }  // namespace
 
 void apply_sgr(std::string_view params, Cell& pen) {
@@ -110,13 +98,6 @@ std::string rendition(const Cell& cell) {
   return out;
 }
 
-int utf8_length(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 int glyph_columns(std::string_view glyph) {
   struct Range {
     char32_t first, last;
@@ -126,7 +107,7 @@ int glyph_columns(std::string_view glyph) {
       {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
       {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD},
   };
-  const char32_t cp = utf8_decode(glyph);
+  const char32_t cp = testing::code_point(glyph);
   for (const Range& r : kWide)
     if (cp >= r.first && cp <= r.last) return 2;
   return 1;
@@ -154,7 +135,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
     } else if (c == 0x1B) {
       i += format.other_escape_size;
     } else {
-      const std::size_t n = std::min<std::size_t>(utf8_length(c), text.size() - i);
+      const std::size_t n = std::min<std::size_t>(testing::utf8_length(c), text.size() - i);
       const std::string_view glyph = text.substr(i, n);
       i += n;
       const int columns = format.measure_widths ? glyph_columns(glyph) : 1;

@@ -38,10 +38,6 @@ void apply_sgr(std::string_view params, Cell& pen);
 // for the default one.
 std::string rendition(const Cell& cell);
 
-// The bytes of the UTF-8 sequence that `lead` opens (1 for a byte that
-// opens none).
-int utf8_length(unsigned char lead);
-
 // The columns a UTF-8 glyph takes: two for the East Asian wide and
 // full-width ranges selkora shows, one otherwise.
 int glyph_columns(std::string_view glyph);
