@@ -99,7 +99,7 @@ class Painter {
 
   // Capabilities, read once.
   std::string clear_, sgr0_, bel_, cr_, el_;
-  std::string smacs_, rmacs_, smir_, rmir_, ich1_;
+  std::string smacs_, rmacs_, enacs_, smir_, rmir_, ich1_;
   bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_ech_ = false, has_rep_ = false,
        has_sgr_ = false, has_ich_ = false;
   TerminalModes modes_;
@@ -109,6 +109,7 @@ class Painter {
   bool entered_ = false;
   bool pending_enter_ = false;
   bool garbage_ = true;  // the terminal's contents are unknown
+  bool line_set_chosen_ = false;  // enacs sent since the screen was entered
   int term_rows_ = 0, term_columns_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, model-sized
   std::uint64_t painted_generation_ = 0;

@@ -185,6 +185,42 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
   }
 }
 
+// In a codeset without line characters (the C locale) the frame is drawn
+// with the terminal's line-drawing set. Where that set is reached by SO it
+// must first be made G1 (enacs): xterm, tmux and screen start with ASCII
+// there and would show the letters. A shell may change G1 again, so each
+// entry of the screen chooses it anew.
+TEST(Painter, TheLineDrawingSetIsChosenBeforeItIsUsed) {
+  for (const char* term : {"vt100", "tmux-256color", "screen", "linux", "vt220", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    std::unique_ptr<Terminfo> ti = load(term);
+    ASSERT_NE(ti, nullptr) << "terminfo entry " << term;
+    DisplayMode mode;
+    const std::string acsc = ti->str(StringCap::kAcsc);
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) mode.line_set += acsc[i];
+    const DisplayMap map("ANSI_X3.4-1968", mode);
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    ScreenModel m(25);
+    frame(m);
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
+    std::string out;
+    for (const char* entry : {"the first entry", "the entry after a shell"}) {
+      painter.enter();
+      out.clear();
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_EQ(grid.at(0, 0).text, "<l>") << entry;
+      EXPECT_TRUE(shows(grid, m, map, !ti->str(StringCap::kSetaf).empty())) << entry;
+      out.clear();
+      painter.leave(&out);
+      grid.play(out + "\x1b)B");  // the shell's program leaves G1 as ASCII
+      EXPECT_EQ(grid.modes().on(), "") << entry;
+    }
+  }
+}
+
 // A terminal narrower and shorter than the model shows its top-left part;
 // a two-column glyph cut by the right edge becomes a blank.
 TEST(Painter, SmallTerminalShowsTheTopLeftPart) {
