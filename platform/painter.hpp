@@ -58,8 +58,12 @@ class Painter {
   // it and sends everything again.
   void invalidate();
   // Someone else may have changed the terminal's modes (a continue): the
-  // next paint sends them all again.
-  void forget_modes() { modes_.forget(); }
+  // next paint sends them all again, and chooses the line-drawing set
+  // again before it uses it.
+  void forget_modes() {
+    modes_.forget();
+    line_set_chosen_ = false;
+  }
   // The modes the terminal has, as last sent.
   ModeSet modes() const { return modes_.current(); }
   // True between enter() and leave().
