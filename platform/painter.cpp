@@ -62,6 +62,7 @@ Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptio
   el_ = ti_.str(StringCap::kEl);
   smacs_ = ti_.str(StringCap::kSmacs);
   rmacs_ = ti_.str(StringCap::kRmacs);
+  enacs_ = ti_.str(StringCap::kEnacs);
   // Insert mode only where it can be left again.
   if (!ti_.str(StringCap::kRmir).empty()) {
     smir_ = ti_.str(StringCap::kSmir);
@@ -95,6 +96,7 @@ void Painter::enter() {
   entered_ = true;
   pending_enter_ = true;
   garbage_ = true;
+  line_set_chosen_ = false;  // a program in the shell may have changed it
 }
 
 void Painter::invalidate() { garbage_ = true; }
@@ -249,6 +251,14 @@ std::string Painter::make_rendition(std::uint16_t attr, bool line) const {
 
 void Painter::set_rendition(std::uint16_t attr, bool line) {
   const int key = attr << 1 | (line ? 1 : 0);
+  // A terminal that reaches its line-drawing set by SO has it as G1 only
+  // once enacs has said so (xterm, tmux and screen start with ASCII
+  // there); sent before the set's first use, so that a screen without
+  // line characters sends nothing for it.
+  if (line && !line_set_chosen_) {
+    *out_ += enacs_;
+    line_set_chosen_ = true;
+  }
   if (rendition_ == key) return;
   auto it = std::find_if(renditions_.begin(), renditions_.end(),
                          [key](const auto& r) { return r.first == key; });

@@ -170,6 +170,52 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
   }
 }
 
+// In a codeset without line characters (the C locale) the frame is drawn
+// with the terminal's line-drawing set. Where that set is reached by SO it
+// must first be made G1 (enacs): xterm, tmux and screen start with ASCII
+// there and would show the letters. A shell, or whoever had the terminal
+// while selkora was stopped, may change G1 again, so each entry of the
+// screen and each continue chooses it anew.
+TEST(Painter, TheLineDrawingSetIsChosenBeforeItIsUsed) {
+  for (const char* term : {"vt100", "tmux-256color", "screen", "linux", "vt220", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    std::unique_ptr<Terminfo> ti = load(term);
+    ASSERT_NE(ti, nullptr) << "terminfo entry " << term;
+    DisplayMode mode;
+    const std::string acsc = ti->str(StringCap::kAcsc);
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) mode.line_set += acsc[i];
+    const DisplayMap map("ANSI_X3.4-1968", mode);
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    ScreenModel m(25);
+    frame(m);
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
+    std::string out;
+    auto paint = [&](const char* when) {
+      out.clear();
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_EQ(grid.at(0, 0).text, "<l>") << when;
+      EXPECT_TRUE(shows(grid, m, map, !ti->str(StringCap::kSetaf).empty())) << when;
+    };
+    for (const char* entry : {"the first entry", "the entry after a shell"}) {
+      painter.enter();
+      paint(entry);
+      out.clear();
+      painter.leave(&out);
+      grid.play(out + "\x1b)B");  // the shell's program leaves G1 as ASCII
+      EXPECT_EQ(grid.modes().on(), "") << entry;
+    }
+    painter.enter();
+    paint("the entry before a stop");
+    grid.play("\x1b)B");  // meanwhile, the terminal was someone else's
+    painter.forget_modes();
+    painter.invalidate();
+    paint("a continue");
+  }
+}
+
 // A terminal narrower and shorter than the model shows its top-left part;
 // a two-column glyph cut by the right edge becomes a blank.
 TEST(Painter, SmallTerminalShowsTheTopLeftPart) {

@@ -75,6 +75,7 @@ constexpr Name<StringCap> kStrings[] = {
     {StringCap::kSmul, "smul"},   {StringCap::kBlink, "blink"}, {StringCap::kBold, "bold"},
     {StringCap::kSetaf, "setaf"}, {StringCap::kSetf, "setf"},   {StringCap::kSetab, "setab"},
     {StringCap::kSmacs, "smacs"}, {StringCap::kRmacs, "rmacs"}, {StringCap::kAcsc, "acsc"},
+    {StringCap::kEnacs, "enacs"},
     {StringCap::kSmkx, "smkx"},   {StringCap::kRmkx, "rmkx"},   {StringCap::kKmous, "kmous"},
     {StringCap::kU7, "u7"},       {StringCap::kKcuu1, "kcuu1"}, {StringCap::kKcud1, "kcud1"},
     {StringCap::kKcub1, "kcub1"}, {StringCap::kKcuf1, "kcuf1"}, {StringCap::kKnp, "knp"},

@@ -21,14 +21,16 @@ namespace selkora::e2e {
 namespace {
 
 // The frame's cells as tmux keeps them when they come from the terminal's
-// line-drawing set: the VT100 letters, each in its column.
+// line-drawing set: the VT100 letters, each in its column, drawn from that
+// set (not the letters themselves, which tmux shows where the set was
+// never chosen).
 ::testing::AssertionResult line_set_frame(Tmux& t) {
   const Cells cells = t.cells();
   auto fail = [&](const std::string& what) {
     return ::testing::AssertionFailure() << what << "\n" << t.dump();
   };
   if (cells.size() < 25) return fail("fewer than 25 rows");
-  auto at = [&](int r, int c) { return cells[r][c].text; };
+  auto at = [&](int r, int c) { return cells[r][c].line_set ? cells[r][c].text : "not a line"; };
   if (at(0, 0) != "l" || at(0, 79) != "k") return fail("top corners");
   if (at(24, 0) != "m" || at(24, 79) != "j") return fail("bottom corners");
   for (int c = 1; c <= 78; ++c) {
@@ -36,7 +38,8 @@ namespace {
     if ((c < 32 || c > 46) && at(0, c) != "q")
       return fail("top edge at column " + std::to_string(c));
   }
-  if (span(cells, 0, 32, 15) != " Selkora q 2.0 ") return fail("the title");
+  if (span(cells, 0, 32, 15) != " Selkora q 2.0 " || at(0, 41) != "q" || cells[0][33].line_set)
+    return fail("the title");
   for (int r = 1; r <= 23; ++r)
     if (at(r, 0) != "x" || at(r, 79) != "x") return fail("side edges on row " + std::to_string(r));
   return ::testing::AssertionSuccess();

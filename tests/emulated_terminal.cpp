@@ -46,8 +46,9 @@ void EmulatedTerminal::play(std::string_view bytes) {
     } else if (b == 0x07) {
       ++bells_;
       ++i;
-    } else if (b == 0x0E || b == 0x0F) {  // SO, SI: the vt100 line-drawing set
-      modes_.line_set = b == 0x0E;
+    } else if (b == 0x0E || b == 0x0F) {  // SO, SI: G1 or G0 from now on
+      shifted_out_ = b == 0x0E;
+      choose_set();
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       faults_.push_back("control byte " + std::to_string(b) + " sent");
@@ -76,8 +77,10 @@ std::size_t EmulatedTerminal::escape(std::string_view s, std::size_t i) {
     case '>':
       modes_.keypad_application = s[i] == '=';
       return i + 1;
-    case '(':  // G0: B ASCII, 0 line drawing
-      modes_.line_set = i + 1 < s.size() && s[i + 1] == '0';
+    case '(':  // G0 or G1 designated: B ASCII, 0 line drawing
+    case ')':
+      (s[i] == '(' ? g0_lines_ : g1_lines_) = i + 1 < s.size() && s[i + 1] == '0';
+      choose_set();
       return i + 2;
     case '[':
       return control_sequence(s, i + 1);
@@ -213,6 +216,8 @@ void EmulatedTerminal::next_row() {
   cells_.emplace_back(columns_);
   touched_.assign(touched_.size(), 1);
 }
+
+void EmulatedTerminal::choose_set() { modes_.line_set = shifted_out_ ? g1_lines_ : g0_lines_; }
 
 void EmulatedTerminal::glyph(const std::string& utf8) {
   last_ = utf8;

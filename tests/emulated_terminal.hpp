@@ -33,7 +33,7 @@ struct EmulatedModes {
   bool mouse_buttons = false;       // ESC [ ? 1000 h
   bool mouse_sgr = false;           // ESC [ ? 1006 h
   bool insert = false;              // ESC [ 4 h
-  bool line_set = false;            // the line-drawing set chosen
+  bool line_set = false;            // the line-drawing set in use (G0, or G1 after SO)
   // The names of the modes that are on, "" when none is.
   std::string on() const;
 };
@@ -74,6 +74,8 @@ class EmulatedTerminal {
   void erase_display(int how);
   void insert_blanks(int n);
   void glyph(const std::string& utf8);
+  // The set in use from the designations and SO/SI.
+  void choose_set();
   void next_row();
   EmulatedCell blank() const { return EmulatedCell{}; }
 
@@ -86,6 +88,9 @@ class EmulatedTerminal {
   int row_ = 0, column_ = 0;
   int saved_row_ = 0, saved_column_ = 0;
   bool pending_wrap_ = false;
+  // G0 and G1 both start as ASCII, as in xterm, tmux and screen: SO shows
+  // the line-drawing set only once G1 has been designated to it (enacs).
+  bool g0_lines_ = false, g1_lines_ = false, shifted_out_ = false;
   EmulatedModes modes_;
   EmulatedCell pen_;
   std::string last_ = " ";

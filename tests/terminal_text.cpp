@@ -95,6 +95,7 @@ std::string rendition(const Cell& cell) {
   if (cell.blink) out += " blink";
   if (cell.fg >= 0) out += " fg " + std::to_string(cell.fg);
   if (cell.bg >= 0) out += " bg " + std::to_string(cell.bg);
+  if (cell.line_set) out += " line-drawing set";
   return out;
 }
 
@@ -117,6 +118,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
   CellGrid rows(static_cast<std::size_t>(height),
                 std::vector<Cell>(static_cast<std::size_t>(width)));
   Cell pen;
+  bool line_set = false;  // apart from the pen: SGR 0 does not end it
   int row = 0, column = 0;
   std::size_t i = 0;
   while (i < text.size() && row < height) {
@@ -126,6 +128,9 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
       column = 0;
       ++i;
     } else if (c == '\r') {
+      ++i;
+    } else if (c == 0x0E || c == 0x0F) {  // SO, SI
+      line_set = c == 0x0E;
       ++i;
     } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
@@ -143,6 +148,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
         Cell& cell = rows[row][column];
         cell = pen;
         cell.text = std::string(glyph);
+        cell.line_set = line_set;
         if (columns == 2 && column + 1 < width) {
           rows[row][column + 1] = pen;
           rows[row][column + 1].text.clear();
