@@ -1,8 +1,9 @@
 // Random capability strings and parameters through selkora's parameter
 // interpreter: no trap, no undefined behaviour (the sanitizers watch), a
-// bounded result, the compiled form equal to the interpreter wherever it
-// takes the string, and the result equal to the tinfo library's tiparm
-// wherever the library itself is defined.
+// bounded result (nothing at all past kLongestExpansion), the compiled
+// form equal to the interpreter wherever it takes the string, and the
+// result equal to the tinfo library's tiparm wherever the library itself
+// is defined.
 //
 // Where tiparm is defined: the interpreter notes every place the library
 // is not (Expansion::beyond_library), and the library is only called for
@@ -82,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const platform::Expansion mine = platform::expand_parameters(s.get(), params);
   if (mine.text.size() > kMostPerByte * (length + 1)) std::abort();
-  if (!mine.beyond_library && mine.text != library(s.get(), params)) std::abort();
+  if (mine.text.size() > platform::kLongestExpansion) std::abort();
+  if (mine.too_long && !mine.text.empty()) std::abort();
+  // Past the bound the library would give what selkora gives up.
+  if (!mine.beyond_library && !mine.too_long && mine.text != library(s.get(), params)) std::abort();
 
   platform::CompiledParameters compiled;
   if (compiled.compile(s.get())) {

@@ -129,7 +129,8 @@ void out_printf(const char* format, ...);
 // The caller then ends the program.
 void out_error(const char* format, ...);
 // After out_error: "selkora: NAME: " and the system's text for error (an
-// errno value) as one line on standard error; nothing when error is 0.
+// errno value, or kNotRegularFile) as one line on standard error; nothing
+// when error is 0.
 void out_reason(const char* name, int error);
 // After out_error: one line of advice on standard error (ASCII text).
 void out_advice(const char* line);

@@ -35,12 +35,28 @@ std::size_t first_stop(const char* p, std::size_t n) {
 
 FileId identity_of(const struct stat& st) {
   return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-          true};
+          true, nullptr};
 }
 
 FileId identity_of_fd(int fd) {
   struct stat st;
   return fd >= 0 && ::fstat(fd, &st) == 0 ? identity_of(st) : FileId{};
+}
+
+// A descriptor of its own on a regular file, closed with the last copy of
+// the identity; none when no descriptor is left (the identity is still
+// right while the file lives). A pipe is never held: its writer must see
+// the reader go.
+FileId held_identity_of_fd(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  FileId id = identity_of(st);
+  if (!S_ISREG(st.st_mode)) return id;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // Should the hold itself not be made, the deleter still closes it.
+  if (copy >= 0)
+    id.hold = std::shared_ptr<const void>(nullptr, [copy](const void*) { ::close(copy); });
+  return id;
 }
 
 }  // namespace
@@ -121,14 +137,41 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const char* path) {
   close();
-  int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
+  const int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC));
+  return take(fd, errno);
+}
+
+bool TextReader::open_regular(const char* path) {
+  close();
+  const int fd = above_standard_streams(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd < 0) return take(fd, errno);
+  struct stat st;
+  const int error = ::fstat(fd, &st) != 0                        ? errno
+                    : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0
+                                                                 : kNotRegularFile;
+  if (error != 0) {
+    // Open, with nothing to read: the first read gives the error.
+    take(fd, 0);
+    impl_->fail(error);
+    return true;
+  }
+  // Its reads never wait: the flag only kept the open from waiting.
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int failed = errno;
+    ::close(fd);
+    return take(-1, failed);
+  }
+  return take(fd, 0);
+}
+
+bool TextReader::take(int fd, int error) {
   *impl_ = Impl{};
   if (fd < 0) {
-    impl_->fail(errno);
+    impl_->fail(error);
     return false;
   }
   impl_->fd = fd;
-  impl_->identity = identity_of_fd(fd);
+  impl_->identity = held_identity_of_fd(fd);
   impl_->buffer.resize(kReadBuffer);
   return true;
 }
@@ -246,9 +289,19 @@ bool TextWriter::open(const char* path) {
   impl_->error = 0;
   impl_->buffer.clear();
   // Not emptied yet: the file may have become the capture (truncate()).
-  int fd = above_standard_streams(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  // Without waiting: a FIFO that no one reads fails at once (ENXIO) rather
+  // than holding the end forever; the description is this open's own, so
+  // its writes may block again.
+  int fd = above_standard_streams(
+      ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
   if (fd < 0) {
     impl_->fail(errno);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    impl_->fail(errno);
+    ::close(fd);
     return false;
   }
   impl_->fd = fd;

@@ -15,11 +15,20 @@ namespace platform {
 struct FileId {
   unsigned long long device = 0, inode = 0;
   bool known = false;  // false: no file (missing, or it cannot be examined)
+  // Taken from a file being read: the file is kept open while any copy of
+  // the identity lives, so that the system cannot give its inode to another
+  // file meanwhile (a capture deleted during the run would otherwise pass
+  // its number on to the output file made after it).
+  std::shared_ptr<const void> hold;
   // True when both are known and are one file.
   bool is(const FileId& other) const {
     return known && other.known && device == other.device && inode == other.inode;
   }
 };
+
+// TextReader::error() of a file that is no regular file where one must be;
+// no errno has this value.
+constexpr int kNotRegularFile = -1;
 
 // 0 when a file of that name exists, -1 otherwise.
 int findfirst(const char* path);
@@ -47,7 +56,13 @@ class TextReader {
   // Opens a file for reading; false when it cannot be opened (error()
   // tells why).
   bool open(const char* path);
-  // The file opened by the last open() (unknown after open_memory).
+  // The same, never waiting to open, for a file that must be a regular one
+  // (a FIFO would hold the open, a device give no end): anything else but a
+  // directory (whose reads fail with EISDIR) opens, but its first read
+  // fails with kNotRegularFile.
+  bool open_regular(const char* path);
+  // The file opened by the last open() (unknown after open_memory), held
+  // open while the identity lives.
   FileId identity() const;
   // Reads from memory instead of a file (fuzzing, tests). A max_read other
   // than 0 limits what one read() hands out, as a pipe does.
@@ -63,13 +78,15 @@ class TextReader {
   // Returns the number of bytes; 0 at the end of the text or after a read
   // error (error() tells which).
   std::size_t read(char* buf, std::size_t size);
-  // The errno of a failed open or read (an I/O error, a directory), 0
-  // while none has failed.
+  // The errno of a failed open or read (an I/O error, a directory), or
+  // kNotRegularFile; 0 while none has failed.
   int error() const;
   // Closes the file; safe to call twice.
   void close();
 
  private:
+  // Reads from fd from now on; with fd -1, the open failed with error.
+  bool take(int fd, int error);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
@@ -84,7 +101,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   // Opens the file for writing, created when missing, its contents kept;
-  // false when it cannot be opened (error() tells why).
+  // false when it cannot be opened (error() tells why), a FIFO that no
+  // process reads among them (ENXIO), never waiting for one.
   bool open(const char* path);
   bool is_open() const;
   // The open file.

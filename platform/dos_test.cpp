@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -198,6 +203,76 @@ TEST(TextReader, GivesTheIdentityOfWhatItOpened) {
   EXPECT_FALSE(platform::file_id(dir.file("missing").c_str()).known);
   reader.open_memory("x");
   EXPECT_FALSE(reader.identity().known);
+}
+
+// A capture deleted while its identity is kept cannot pass its inode on to
+// a file made after it (the output file), which would then be refused as
+// the capture; a pipe read is never held, so that its writer sees the end.
+TEST(TextReader, TheIdentityHoldsTheFileItNames) {
+  TempDir dir;
+  const std::string path = dir.file("cap.log");
+  write_file(path, "   1 x\r\n");
+  platform::FileId kept;
+  {
+    platform::TextReader reader;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    kept = reader.identity();
+  }
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  for (int i = 0; i < 20; ++i) {
+    const std::string made = dir.file("out" + std::to_string(i) + ".dat");
+    write_file(made, "");
+    EXPECT_FALSE(kept.is(platform::file_id(made.c_str()))) << made;
+  }
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  platform::FileId pipe_kept;
+  {
+    platform::TextReader reader;
+    ASSERT_TRUE(reader.open(("/proc/self/fd/" + std::to_string(fds[0])).c_str()));
+    pipe_kept = reader.identity();
+    EXPECT_TRUE(pipe_kept.known);
+  }
+  ::close(fds[0]);
+  void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(::write(fds[1], "x", 1), -1) << "the pipe has no reader left";
+  EXPECT_EQ(errno, EPIPE);
+  ::signal(SIGPIPE, previous);
+  ::close(fds[1]);
+}
+
+// A FIFO as the output file: refused at once when no process reads it
+// (the end would otherwise wait forever), written as any file when one
+// does.
+TEST(TextWriter, AFifoWithoutAReaderIsRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir.file("out.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::TextWriter writer;
+  std::future<bool> opened =
+      std::async(std::launch::async, [&] { return writer.open(fifo.c_str()); });
+  if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    opened.wait();
+    ::close(release);
+    writer.close();
+    FAIL() << "the open waited for a reader";
+  }
+  EXPECT_FALSE(opened.get());
+  EXPECT_EQ(writer.error(), ENXIO);
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  platform::TextWriter with_reader;
+  ASSERT_TRUE(with_reader.open(fifo.c_str()));
+  EXPECT_TRUE(with_reader.truncate());
+  EXPECT_TRUE(with_reader.write("12\n"));
+  EXPECT_TRUE(with_reader.close());
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 4);
+  EXPECT_STREQ(got, "12\r\n");
+  ::close(reader);
 }
 
 TEST(TextWriter, WritesCrLfAndNothingAtTheEnd) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/dos.hpp"
+
 namespace platform {
 
 namespace {
@@ -145,7 +147,8 @@ void send_reason(ConsoleCore& core, std::string_view name, int error) {
   Device& d = core.device();
   const std::string shown =
       d.stderr_is_terminal() ? word_for_terminal(name, core.codeset()) : std::string(name);
-  d.write_stderr("selkora: " + shown + ": " + std::strerror(error) + "\n");
+  const char* reason = error == kNotRegularFile ? "Not a regular file" : std::strerror(error);
+  d.write_stderr("selkora: " + shown + ": " + reason + "\n");
 }
 
 }  // namespace platform

@@ -49,9 +49,9 @@ void set_out_form(ConsoleCore& core, OutForm form);
 void release_held(ConsoleCore& core);
 // The bytes held, as they would go out in Shift-JIS.
 std::string held_bytes(const ConsoleCore& core);
-// "selkora: NAME: the system's text for error", a newline, on standard
-// error (NAME with placeholders when standard error is a terminal); nothing
-// when error is 0.
+// "selkora: NAME: the system's text for error" (an errno value, or
+// kNotRegularFile), a newline, on standard error (NAME with placeholders
+// when standard error is a terminal); nothing when error is 0.
 void send_reason(ConsoleCore& core, std::string_view name, int error);
 
 }  // namespace platform

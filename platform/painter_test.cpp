@@ -447,24 +447,34 @@ TEST(Painter, EveryModeIsOffOnEveryWayOut) {
 // The signal handlers' reset is copied into a fixed buffer: what must go
 // first (the alternate screen left, the cursor shown) is there whole even
 // when a capability is too long for the buffer, which is then left out,
-// not cut.
+// not cut. The buffer holds whatever an entry can hold: capabilities of
+// thousands of bytes are all there, the modes first.
 TEST(Painter, ResetKeepsWhatMustHappenFirstWhenACapabilityIsTooLong) {
   const std::string long_sgr0 = "\\E[m" + std::string(600, 'x');
+  std::string padding;
+  for (int i = 0; i < 700; ++i) padding += "\\E[0m";
   CraftedEntry crafted("selkora-long-sgr0",
                        "\tam, xenl, cols#80, lines#25, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
                        "\tsgr0=" +
-                           long_sgr0 +
-                           ",\n\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l,"
-                           " cnorm=\\E[?25h,\n\tsmacs=\\E(0, rmacs=\\E(B,\n");
+                           long_sgr0 + ",\n\tsmcup=\\E[?1049h, rmcup=" + padding +
+                           "\\E[?1049l, civis=\\E[?25l,\n\tcnorm=" + padding +
+                           "\\E[?25h,\n\tsmacs=\\E(0, rmacs=\\E(B,\n");
   ASSERT_TRUE(crafted.compiled());
   std::unique_ptr<Terminfo> ti = load_entry(crafted.name());
   ASSERT_NE(ti, nullptr);
   ASSERT_EQ(ti->str(StringCap::kSgr0).size(), 603u);
+  ASSERT_EQ(ti->str(StringCap::kRmcup).size(), 700u * 4 + 8);
   const sjis::Codeset codeset("UTF-8");
   const DisplayMap map(codeset, {});
   Painter painter(*ti, map, {}, true);
   Signals signals;
   signals.guard_terminal(-1, painter.reset_pieces());
+  std::string expected;
+  for (StringCap cap : {StringCap::kRmcup, StringCap::kCnorm, StringCap::kSgr0, StringCap::kRmacs})
+    expected += ti->str(cap);
+  EXPECT_EQ(signals.reset_bytes(), expected);
+  const std::string too_long(Signals::kResetCapacity, 'x');
+  signals.guard_terminal(-1, {"\x1b[?1049l", too_long, "\x1b[?25h", "\x1b(B"});
   EXPECT_EQ(signals.reset_bytes(), "\x1b[?1049l\x1b[?25h\x1b(B");
   signals.guard_terminal(-1, {});
 }

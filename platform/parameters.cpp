@@ -248,6 +248,7 @@ class Machine {
         const Format f = parse_format(s_, &i, &result_.beyond_library);
         code(f, &i);
       }
+      if (!bounded()) return std::move(result_);
       if (s_[i] == '\0') break;
       ++i;
     }
@@ -257,6 +258,23 @@ class Machine {
   }
 
  private:
+  // After each step, which adds at most one conversion: what follows a
+  // NUL is dropped at once, and a text past kLongestExpansion is given up
+  // (false).
+  bool bounded() {
+    std::string& text = result_.text;
+    if (!ended_) {
+      const void* nul = std::memchr(text.data() + scanned_, '\0', text.size() - scanned_);
+      ended_ = nul != nullptr;
+      scanned_ = ended_ ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())
+                        : text.size();
+    }
+    if (ended_) text.resize(scanned_);
+    if (text.size() <= kLongestExpansion) return true;
+    text.clear();
+    result_.too_long = true;
+    return false;
+  }
   void push(int v) {
     if (depth_ < kStackSize) stack_[depth_++] = v;
   }
@@ -286,6 +304,8 @@ class Machine {
   int depth_ = 0;
   int dynamic_[kVariables] = {}, fixed_[kVariables] = {};
   bool termcap_ = false, incremented_ = false;
+  bool ended_ = false;       // the text holds a NUL, at scanned_
+  std::size_t scanned_ = 0;  // text before this holds no NUL
   Expansion result_;
 };
 
@@ -482,6 +502,12 @@ bool CompiledParameters::compile(const char* s) {
 }
 
 void CompiledParameters::expand(int p1, int p2, std::string* out) const {
+  const std::size_t start = out->size();
+  expand_text(p1, p2, out);
+  if (out->size() - start > kLongestExpansion) out->resize(start);
+}
+
+void CompiledParameters::expand_text(int p1, int p2, std::string* out) const {
   std::size_t from = 0;
   for (const Step& step : steps_) {
     out->append(text_, from, step.text_end - from);

@@ -5,11 +5,18 @@
 // for the plain strings of cursor moves, which skips the interpreter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// The most one expansion gives: a conversion of the largest width the
+// library keeps, with room to spare. A string of many such conversions
+// (thousands fit in an entry) would give tens of megabytes for one cursor
+// move; past this it gives nothing at all, never a sequence cut short.
+constexpr std::size_t kLongestExpansion = 16384;
 
 struct Expansion {
   std::string text;
@@ -18,6 +25,8 @@ struct Expansion {
   // parameter the library would take for a string, a read past the
   // string's end. The text is then selkora's own.
   bool beyond_library = false;
+  // The text would have been longer than kLongestExpansion: it is empty.
+  bool too_long = false;
 };
 
 // Puts params into s. Where tiparm is undefined: arithmetic wraps in 32
@@ -26,8 +35,9 @@ struct Expansion {
 // conversion, %s puts in an empty string. Widths and precisions above
 // 10000 drop the conversion's flags, as the library does, so a conversion
 // never writes more than about 10000 bytes. A character of value 256 (a
-// NUL) ends the text, as it ends the library's. Never reads past s's NUL;
-// allocates only the result.
+// NUL) ends the text, as it ends the library's. A text longer than
+// kLongestExpansion is given up (empty, too_long). Never reads past s's
+// NUL; allocates only the result.
 Expansion expand_parameters(const char* s, const int (&params)[9]);
 
 // A string compiled once into literal text and the parameters it puts in,
@@ -40,11 +50,13 @@ class CompiledParameters {
   bool compile(const char* s);
   bool compiled() const { return compiled_; }
   // Appends s with p1 and p2 put in (the other parameters 0): byte for
-  // byte what expand_parameters gives.
+  // byte what expand_parameters gives (nothing where its text is too long).
   void expand(int p1, int p2, std::string* out) const;
 
  private:
   enum class Put : std::uint8_t { kDecimal, kCharacter };
+  // expand() before the bound on its length.
+  void expand_text(int p1, int p2, std::string* out) const;
   struct Step {
     std::uint16_t text_end;  // literal text_[previous end, text_end) goes first
     Put put;

@@ -187,5 +187,51 @@ TEST(Parameters, CompiledFormGivesWhatTheInterpreterGives) {
   }
 }
 
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+// A string that would give more than kLongestExpansion gives nothing, in
+// both forms; one that gives up to the bound is given whole, and what
+// follows a NUL never counts.
+TEST(Parameters, AnExpansionPastTheBoundGivesNothing) {
+  const std::string wide = "%p1%10000d";  // 10000 bytes for one conversion
+  const std::string literal(kLongestExpansion + 1, 'x');
+  struct Bounded {
+    const char* name;
+    std::string s;
+    int p1;
+    std::size_t length;  // of the text
+    bool too_long;
+  };
+  const Bounded kCases[] = {
+      {"one conversion of the largest width", wide, 3, 10000, false},
+      {"two of them", wide + wide, 3, 0, true},
+      {"a thousand of them", repeated(wide, 1000), 3, 0, true},
+      {"one past the bound in literal text", literal, 3, 0, true},
+      {"exactly the bound", std::string(kLongestExpansion, 'x'), 3, kLongestExpansion, false},
+      {"past the bound only after a NUL", "ab%p1%c" + wide + wide, 256, 2, false},
+      {"past the bound only in a branch not taken", "%?%p1%t" + wide + wide + "%;", 0, 0, false},
+      {"past the bound in the branch taken", "%?%p1%t" + wide + wide + "%;", 1, 0, true},
+  };
+  for (const Bounded& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Expansion e = expand_exact(c.s, {c.p1, 4});
+    EXPECT_EQ(e.text.size(), c.length);
+    EXPECT_EQ(e.too_long, c.too_long);
+  }
+  for (const std::string& s : {literal, "ab%p1%c" + literal, "%p1%d" + literal.substr(1)}) {
+    CompiledParameters c;
+    ASSERT_TRUE(c.compile(s.c_str()));
+    for (int p1 : {3, 256}) {
+      std::string out = "kept ";
+      c.expand(p1, 4, &out);
+      EXPECT_EQ(out, "kept " + expand_exact(s, {p1, 4}).text) << s.substr(0, 8) << " " << p1;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

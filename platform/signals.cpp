@@ -35,7 +35,9 @@ volatile sig_atomic_t g_mode_changed = 0;  // g_mode must be put back
 volatile sig_atomic_t g_winch = 0, g_cont = 0, g_tstp = 0;
 int g_tty_fd = -1;
 termios g_mode;
-char g_reset[512];
+// A compiled terminfo entry holds at most 32768 bytes of strings; the
+// pages of what a reset does not fill are never touched.
+char g_reset[Signals::kResetCapacity];
 std::size_t g_reset_length = 0;
 int g_pipe[2] = {-1, -1};
 // Signals that were ignored when selkora started, by number.

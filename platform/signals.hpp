@@ -10,6 +10,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,11 @@ class Signals {
   // From now on a signal that ends the program first writes the reset to
   // tty_fd (while the screen is up) and puts `mode` back (once the terminal
   // mode has been changed). The reset is `pieces` in their order, copied
-  // into a fixed buffer; a piece too long for what is left of it is left
+  // into a fixed buffer of kResetCapacity bytes, which holds every string a
+  // terminfo entry can; a piece too long for what is left of it is left
   // out, never cut, and the pieces after it still go in. A tty_fd of -1
   // guards nothing.
+  static constexpr std::size_t kResetCapacity = 1 << 16;
   void guard_terminal(int tty_fd, const std::vector<std::string>& pieces);
   // The reset as the handlers would write it (for tests).
   std::string reset_bytes() const;

@@ -109,6 +109,25 @@ constexpr std::size_t at(Cap cap) {
   return static_cast<std::size_t>(cap);
 }
 
+// The capabilities that take parameters.
+constexpr StringCap kParameterised[] = {
+    StringCap::kCup, StringCap::kHpa, StringCap::kVpa,   StringCap::kEch,  StringCap::kRep,
+    StringCap::kIch, StringCap::kSgr, StringCap::kSetaf, StringCap::kSetf, StringCap::kSetab,
+    StringCap::kCuf, StringCap::kCub, StringCap::kCud,   StringCap::kCuu,  StringCap::kDch,
+    StringCap::kIl,  StringCap::kDl,  StringCap::kCsr};
+// No entry of the terminfo database expands one of them to more than about
+// 100 bytes; a string that gives more (padded to thousands of columns by
+// its widths) would make every paint megabytes long.
+constexpr std::size_t kLongestParameterised = 1024;
+
+bool expands_too_long(const std::string& s) {
+  for (int v : {0, 1, 255}) {
+    const Expansion e = expand_parameters(s.c_str(), {v, v, v, v, v, v, v, v, v});
+    if (e.too_long || e.text.size() > kLongestParameterised) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* capability_name(StringCap cap) { return kStrings[at(cap)].name; }
@@ -175,8 +194,13 @@ std::unique_ptr<Terminfo> Terminfo::load(const char* term, int fd) {
   for (std::size_t i = 0; i < std::size(kStrings); ++i) {
     if (absent(call.strings[i])) continue;
     t->entry_->strings[i] = without_padding(call.strings[i]);
-    t->entry_->compiled[i].compile(t->entry_->strings[i].c_str());
   }
+  // A parameter string that expands too far counts as absent: the painter
+  // does without it.
+  for (StringCap cap : kParameterised)
+    if (expands_too_long(t->entry_->strings[at(cap)])) t->entry_->strings[at(cap)].clear();
+  for (std::size_t i = 0; i < std::size(kStrings); ++i)
+    t->entry_->compiled[i].compile(t->entry_->strings[i].c_str());
   for (std::size_t i = 0; i < std::size(kFlags); ++i) t->entry_->flags[i] = call.flags[i] > 0;
   for (std::size_t i = 0; i < std::size(kNumbers); ++i)
     t->entry_->numbers[i] = call.numbers[i] < 0 ? -1 : call.numbers[i];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/parameters.hpp"
+#include "tests/crafted_entry.hpp"
 #undef lines
 #undef columns
 
@@ -214,6 +215,40 @@ TEST(Terminfo, OddStringsAsTheLibraryPutsThemIn) {
       EXPECT_EQ(expand_parameters(s, {a, b}).text, *library) << s << " (" << a << ", " << b << ")";
     }
   }
+}
+
+std::string times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A parameter string padded to thousands of columns by its widths (a few
+// kilobytes of entry give megabytes for every cursor move) counts as
+// absent; the rest of the entry is read as it stands.
+TEST(Terminfo, ParameterStringsThatExpandTooFarCountAsAbsent) {
+  const std::string padded = times("%p1%10000d", 300);
+  const std::string literal(3000, 'x');  // a plain string of the same harm
+  selkora::testing::CraftedEntry crafted(
+      "selkora-padded", "\tam, xenl, cols#80, lines#25, clear=\\E[H\\E[2J,\n\tcup=" + padded +
+                            ",\n\tech=\\E[%p1%dX, hpa=" + literal + "%p1%d, vpa=%p1%02000d,\n" +
+                            "\tsgr=%?%p3%t" + padded + "%;, setaf=\\E[3%p1%dm,\n" +
+                            "\trep=%p1%c\\E[%p2%{1}%-%db, smcup=" + literal + ",\n");
+  ASSERT_TRUE(crafted.compiled());
+  const int null = open("/dev/null", O_RDWR);
+  std::unique_ptr<Terminfo> ti = Terminfo::load(crafted.name(), null);
+  close(null);
+  ASSERT_NE(ti, nullptr);
+  for (StringCap cap : {StringCap::kCup, StringCap::kHpa, StringCap::kVpa, StringCap::kSgr}) {
+    EXPECT_EQ(ti->str(cap), "") << capability_name(cap);
+    EXPECT_EQ(ti->param(cap, 24, 79), "") << capability_name(cap);
+  }
+  EXPECT_EQ(ti->sgr(true, false, false, false, false), "");
+  EXPECT_EQ(ti->param(StringCap::kEch, 5), "\x1b[5X");
+  EXPECT_EQ(ti->param(StringCap::kSetaf, 2), "\x1b[32m");
+  EXPECT_EQ(ti->param(StringCap::kRep, 'a', 9), "a\x1b[8b");
+  // A string that takes no parameters is sent as the entry has it.
+  EXPECT_EQ(ti->str(StringCap::kSmcup), literal);
 }
 
 }  // namespace

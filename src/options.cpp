@@ -148,7 +148,7 @@ void read_config(Options& options, const ConfigFiles& files) {
     return;
   }
   platform::TextReader fp_cfg;
-  if (!fp_cfg.open(fn_cfg))
+  if (!fp_cfg.open_regular(fn_cfg))
     fail("\nERROR: 設定ファイル %s を読み込めません。\n"_sj, fn_cfg, fp_cfg.error());
   platform::out_printf("設定ファイル %s を参照します。\n"_sj, fn_cfg);
   parse_config(options, fp_cfg, fn_cfg);

@@ -1,6 +1,7 @@
 #include "src/options.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -161,6 +162,12 @@ TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
   const std::string system1 = dir.file("system1.CFG");
   const std::string system2 = dir.file("system2.CFG");
   const std::string none = dir.file("none.CFG");
+  const std::string fifo = dir.file("fifo.CFG");
+  const std::string zero_link = dir.file("zero.CFG");
+  const std::string user_link = dir.file("link.CFG");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero_link.c_str()), 0);
+  ASSERT_EQ(::symlink(user.c_str(), user_link.c_str()), 0);
   write_file(beside, "/S\n");
   write_file(user, "/P\n");
   write_file(system1, "/W-\n");
@@ -199,6 +206,15 @@ TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
        "selkora: " + dir.path() + ": Is a directory\n"},
       {"system unreadable", {none, "", {dir.path(), system1}}, 255, using_notice + cannot_read,
        dir.path(), {}, "selkora: " + dir.path() + ": Is a directory\n"},
+      // Nor is a FIFO (which would hold the open until some process wrote
+      // to it) or a device (/dev/zero never ends) a configuration file.
+      {"a FIFO", {fifo, user, {}}, 255, using_notice + cannot_read, fifo, {},
+       "selkora: " + fifo + ": Not a regular file\n"},
+      {"a device", {none, "/dev/zero", {}}, 255, using_notice + cannot_read, "/dev/zero", {},
+       "selkora: /dev/zero: Not a regular file\n"},
+      {"a link to a device", {zero_link, user, {}}, 255, using_notice + cannot_read, zero_link,
+       {}, "selkora: " + zero_link + ": Not a regular file\n"},
+      {"a link to a file", {user_link, beside, {}}, -1, using_notice, user_link, {.p_and_f = 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

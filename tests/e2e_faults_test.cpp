@@ -200,6 +200,54 @@ TEST(FaultsE2E, AnOutputFileLinkedToTheCaptureInTheShellIsRefused) {
   }
 }
 
+// The capture deleted or emptied from the shell escape: what was loaded is
+// still the list, and the end writes the marks to an output file made
+// after it (which the system may give the deleted capture's inode).
+TEST(FaultsE2E, ACaptureDeletedInTheShellLeavesTheEndItsOutput) {
+  for (const char* command : {"rm capture.log; exit", ": > capture.log; exit",
+                              "rm capture.log; : > made.dat; rm made.dat; exit"}) {
+    SCOPED_TRACE(command);
+    Tmux t(Command(kBinary, {"capture.log", "out.dat"})
+               .file("capture.log", sample())
+               .stdout_to_file()
+               .set_env("SHELL", "/bin/sh")
+               .set_env("PS1", "$ "));
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_keys({"Space", "h"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate; }, "the shell"));
+    t.send_text(command);
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_state([](const PaneState& s) { return s.alternate; }, "the list again"));
+    t.send_keys({"Enter"});
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(t.read_file("out.dat"), "9986\r\n");
+  }
+}
+
+// The output name made a FIFO from the shell escape, with no process to
+// read it: the end reports it as a file it cannot write, at once.
+TEST(FaultsE2E, AnOutputFifoWithoutAReaderIsAWriteError) {
+  Tmux t(Command(kBinary, {"capture.log", "out.dat"})
+             .file("capture.log", sample())
+             .stdout_to_file()
+             .set_env("SHELL", "/bin/sh")
+             .set_env("PS1", "$ "));
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  t.send_keys({"Space", "h"});
+  ASSERT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate; }, "the shell"));
+  t.send_text("mkfifo out.dat; exit");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_state([](const PaneState& s) { return s.alternate; }, "the list again"));
+  t.send_keys({"Enter"});
+  EXPECT_EQ(t.exit_status(), 255);
+  EXPECT_NE(t.stdout_bytes().find("\nERROR: ファイル out.dat に書き込めません。\n"_sj),
+            std::string::npos);
+  const std::string reason = "\nselkora: out.dat: No such device or address\n";
+  const std::string err = t.stderr_bytes();
+  EXPECT_TRUE(err.size() >= reason.size() && err.substr(err.size() - reason.size()) == reason)
+      << err;
+}
+
 // A shell that leaves the terminal's foreground to a process group of its
 // own: selkora takes it back, or its next key read would stop it.
 TEST(FaultsE2E, TheTerminalComesBackAfterAShellThatKeptIt) {
