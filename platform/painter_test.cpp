@@ -179,7 +179,7 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
 TEST(Painter, TheLineDrawingSetIsChosenBeforeItIsUsed) {
   for (const char* term : {"vt100", "tmux-256color", "screen", "linux", "vt220", "xterm-256color"}) {
     SCOPED_TRACE(term);
-    std::unique_ptr<Terminfo> ti = load(term);
+    std::unique_ptr<Terminfo> ti = load_entry(term);
     ASSERT_NE(ti, nullptr) << "terminfo entry " << term;
     DisplayMode mode;
     const std::string acsc = ti->str(StringCap::kAcsc);
