@@ -55,8 +55,8 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
   EXPECT_EQ(t.stdout_bytes().substr(0, 12), "Selkora 2.0\n") << "standard output is unchanged";
-  EXPECT_NE(t.stderr_bytes().find("cannot show Japanese text; run selkora in a UTF-8 locale,"
-                                  " for example LANG=C.UTF-8\n"),
+  EXPECT_NE(t.stderr_bytes().find("cannot show Japanese text;\nselkora: run selkora in a UTF-8"
+                                  " locale, for example LANG=C.UTF-8\n"),
             std::string::npos)
       << t.stderr_bytes();
 }
