@@ -15,13 +15,10 @@
 // is the median of the paired ratios.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_run.hpp"
 #include "platform/console.hpp"
 #include "platform/headless.hpp"
 #include "platform/sjis_literal.hpp"
@@ -39,11 +37,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::ms_since;
 
 // A word of a capture in both encodings.
 struct Word {
@@ -279,52 +274,18 @@ struct Frame {
   long peak_kb = 0;  // the program's peak resident memory
 };
 
-// The peak resident memory of a running process (VmHWM), in kB. Not
-// ru_maxrss, which counts the forked copy of this program before exec.
-long peak_kb_of(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string word;
-  while (status >> word)
-    if (word == "VmHWM:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-  return 0;
-}
-
 // selkora on `input` in a pseudo-terminal of 80 x 25.
 Frame first_frame(const std::string& selkora, const std::string& input, const std::string& output) {
-  winsize ws{25, 80, 0, 0};
   int master;
   const auto start = Clock::now();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  const pid_t pid = bench::start_in_pty({selkora, input, output}, 25, &master);
   if (pid < 0) return {};
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(selkora.c_str(), selkora.c_str(), input.c_str(), output.c_str(), nullptr);
-    _exit(127);
-  }
   Frame f;
   f.ms = first_burst(master, start, 100);
-  f.peak_kb = peak_kb_of(pid);
-  // Ctrl-C ends it without an output file; drain the terminal meanwhile.
+  f.peak_kb = bench::peak_kb_of(pid);
+  // Ctrl-C ends it without an output file.
   if (write(master, "\x03", 1) != 1) kill(pid, SIGTERM);
-  int status;
-  rusage ru{};
-  for (;;) {
-    const pid_t w = wait4(pid, &status, WNOHANG, &ru);
-    if (w == pid || w < 0) break;
-    pollfd p{master, POLLIN, 0};
-    char buf[4096];
-    if (poll(&p, 1, 1) > 0 && read(master, buf, sizeof buf) <= 0) {
-      wait4(pid, &status, 0, &ru);
-      break;
-    }
-  }
+  bench::drain_until_exit(master, pid);
   close(master);
   return f;
 }
@@ -365,17 +326,10 @@ void report_first_frame(const std::string& selkora, const char* label, const std
       label, median(frames), median(greps), median(ratios), rounds, peak);
 }
 
-std::string beside_me(const char* name) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : "./x";
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
+  const std::string selkora = argc > 1 ? argv[1] : bench::beside_me("selkora");
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const Files dense{dir + "/selkora-bench-1500.log", dir + "/selkora-bench-1500-utf8.log"};
   const Files dense_lf{dir + "/selkora-bench-1500-lf.log", dir + "/selkora-bench-1500-utf8-lf.log"};

@@ -27,12 +27,14 @@
 
 #include "platform/display_map.hpp"
 #include "platform/painter.hpp"
+#include "platform/replies.hpp"
 #include "platform/screen_model.hpp"
 #include "platform/signals.hpp"
 #include "platform/sjis.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/terminal.hpp"
 #include "platform/terminfo.hpp"
+#include "tests/crafted_entry.hpp"
 #include "tests/paint_scenario.hpp"
 
 namespace {
@@ -68,7 +70,8 @@ void mark(int tty) {
   const platform::sjis::Codeset codeset("UTF-8");
   platform::DisplayMap map(codeset, {});
   platform::StdStreams streams;
-  auto device = std::make_unique<platform::TerminalDevice>(signals, map, streams,
+  platform::Replies replies;
+  auto device = std::make_unique<platform::TerminalDevice>(signals, map, streams, replies,
                                                            platform::TerminalOptions{});
   platform::ScreenModel m(device->screen_rows());
   platform::ScreenModel other(device->screen_rows());
@@ -108,9 +111,7 @@ void mark(int tty) {
 // The painter alone, in this process, into a string: the cost of working
 // out a paint without the terminal's side of the write.
 void painter_alone(const char* term) {
-  const int null = open("/dev/null", O_RDWR);
-  std::unique_ptr<platform::Terminfo> ti = platform::Terminfo::load(term, null);
-  close(null);
+  std::unique_ptr<platform::Terminfo> ti = selkora::testing::load_entry(term);
   if (!ti) {
     std::printf("painter alone, TERM=%s: no terminfo entry\n", term);
     return;

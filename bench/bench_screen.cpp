@@ -3,29 +3,22 @@
 // and per page move, time from ESC to exit, and peak memory.
 //
 //   bench_screen [selkora] [floor]   (default: beside this program)
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/pty_run.hpp"
 #include "platform/sjis_literal.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::ms_since;
 
 struct Burst {
   std::size_t bytes = 0;
@@ -56,22 +49,11 @@ struct Run {
 
 Run run(const std::vector<std::string>& argv, const char* step_key, const char* page_key,
         unsigned short rows = 25) {
-  winsize ws{rows, 80, 0, 0};
   int master;
   auto start = Clock::now();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);  // the screen alone: the start-up notices go elsewhere
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid = bench::start_in_pty(argv, rows, &master);
   Run r;
+  if (pid < 0) return r;
   r.first = read_burst(master, start);
   for (int i = 0; i < 20; ++i) {
     auto t = Clock::now();
@@ -83,25 +65,11 @@ Run run(const std::vector<std::string>& argv, const char* step_key, const char* 
     if (write(master, page_key, 1) != 1) break;
     r.pages.push_back(read_burst(master, t, 100));
   }
+  r.max_rss_kb = bench::peak_kb_of(pid);
   auto t = Clock::now();
   if (write(master, "\x1b", 1) != 1) return r;
-  int status;
-  rusage ru{};
-  // Drain the terminal while the program ends, so it never blocks on a write.
-  for (;;) {
-    pid_t w = wait4(pid, &status, WNOHANG, &ru);
-    if (w == pid) break;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 1) > 0) {
-      char buf[4096];
-      if (read(master, buf, sizeof buf) <= 0) {
-        wait4(pid, &status, 0, &ru);
-        break;
-      }
-    }
-  }
+  bench::drain_until_exit(master, pid);
   r.esc_ms = ms_since(t);
-  r.max_rss_kb = ru.ru_maxrss;
   close(master);
   return r;
 }
@@ -124,18 +92,11 @@ void report(const char* name, const Run& r) {
       name, r.first.ms, r.first.bytes, s.ms, s.bytes, p.ms, p.bytes, r.esc_ms, r.max_rss_kb);
 }
 
-std::string beside_me(const char* name) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : "./x";
-  return dir.substr(0, dir.rfind('/') + 1) + name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string selkora = argc > 1 ? argv[1] : beside_me("selkora");
-  std::string floor = argc > 2 ? argv[2] : beside_me("bench_floor");
+  std::string selkora = argc > 1 ? argv[1] : bench::beside_me("selkora");
+  std::string floor = argc > 2 ? argv[2] : bench::beside_me("bench_floor");
   char dir[] = "/tmp/selkora-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   std::string input = std::string(dir) + "/capture.log";

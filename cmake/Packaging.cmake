@@ -90,15 +90,6 @@ if(packed_docs)
   add_custom_target(packed_docs ALL DEPENDS ${packed_docs})
 endif()
 
-# What lintian takes for faults and is not, said where lintian looks; only
-# in a package's /usr, not in /usr/local or a user's ~/.local.
-install(CODE "
-  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    file(INSTALL \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/selkora.lintian-overrides\"
-         DESTINATION /usr/share/lintian/overrides
-         RENAME selkora)
-  endif()")
-
 # cpack -G DEB: version from project(), dependencies from the binary.
 set(CPACK_PACKAGE_NAME selkora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -61,7 +61,6 @@ add_library(selkora_fail_malloc MODULE tests/fail_malloc.c)
 # each case reports itself as skipped.
 add_executable(selkora_e2e
   tests/tmux.cpp
-  tests/terminal_text.cpp
   tests/terminal_text_test.cpp
   tests/processes.cpp
   tests/e2e_needs_tmux.cpp
@@ -97,12 +96,11 @@ gtest_discover_tests(selkora_e2e
 # reports itself as skipped where xterm, Xvfb or xdotool is missing.
 add_executable(selkora_e2e_xterm
   tests/xterm.cpp
-  tests/terminal_text.cpp
   tests/processes.cpp
   tests/e2e_xterm_test.cpp
   tests/e2e_xterm_euc_test.cpp
 )
-target_link_libraries(selkora_e2e_xterm PRIVATE selkora_platform GTest::gtest GTest::gtest_main)
+target_link_libraries(selkora_e2e_xterm PRIVATE selkora_testing GTest::gtest GTest::gtest_main)
 target_compile_definitions(selkora_e2e_xterm PRIVATE
   SELKORA_BINARY="$<TARGET_FILE:selkora>"
   SELKORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -11,34 +11,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/input_chain.hpp"
 #include "platform/replies.hpp"
 #include "platform/scan_codes.hpp"
+#include "tests/byte_script.hpp"
 
 namespace {
-
-class Bytes final : public platform::ByteSource {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  int read_byte(int timeout_ms) override {
-    while (at_ < size_) {
-      const std::uint8_t b = data_[at_++];
-      if (b != 0xFF) return b;
-      if (timeout_ms >= 0) return kTimeout;  // a pause longer than any ESC wait
-    }
-    if (timeout_ms >= 0) return kTimeout;
-    throw End{};
-  }
-  struct End {};
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 void check_key(const platform::Key& k) {
   namespace scan = platform::scan;
@@ -59,8 +41,7 @@ void check_mouse(const platform::Mouse& m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   namespace scan = platform::scan;
-  static const char* const kCodesets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
-  const char* codeset = kCodesets[data[0] & 3];
+  const char* codeset = platform::testing::kFuzzCodesets[data[0] & 3];
   std::vector<std::pair<std::string, platform::Key>> extra;
   if ((data[0] & 4) != 0)
     extra = {
@@ -72,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool awaited = (data[0] & 8) != 0;
   if (awaited) replies.await_cursor_report(1, 21, 23);
   platform::InputChain chain(25, codeset, extra, replies);
-  Bytes source(data + 1, size - 1);
+  platform::testing::Script source(platform::testing::with_pauses(
+      std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
   int answers = 0;
   try {
     platform::Event e;
@@ -93,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();  // the bytes report none
       }
     }
-  } catch (const Bytes::End&) {
+  } catch (const platform::testing::Script::Exhausted&) {
   }
   return 0;
 }

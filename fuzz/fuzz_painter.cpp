@@ -8,9 +8,6 @@
 //
 // Input: a byte choosing the entry, the display mode and the terminal's
 // size, then operations, each a byte and its operands.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +23,7 @@
 #include "platform/screen_model.hpp"
 #include "platform/sjis.hpp"
 #include "platform/terminfo.hpp"
+#include "tests/crafted_entry.hpp"
 #include "tests/emulated_terminal.hpp"
 
 namespace {
@@ -60,15 +58,13 @@ class Input {
 const platform::Terminfo& entry(std::size_t i) {
   static std::vector<std::unique_ptr<platform::Terminfo>> loaded = [] {
     std::vector<std::unique_ptr<platform::Terminfo>> v;
-    const int null = open("/dev/null", O_RDWR);
     for (const char* term : kTerms) {
-      v.push_back(platform::Terminfo::load(term, null));
+      v.push_back(selkora::testing::load_entry(term));
       if (!v.back()) {
         std::fprintf(stderr, "fuzz_painter: no terminfo entry %s\n", term);
         std::abort();
       }
     }
-    close(null);
     return v;
   }();
   return *loaded[i];
@@ -134,8 +130,7 @@ class Session {
         map_(map),
         screen_(screen),
         painter_(ti, map, {}, true),
-        terminal_(screen.rows, screen.columns,
-                  !ti.flag(platform::FlagCap::kAm) || ti.flag(platform::FlagCap::kXenl)) {
+        terminal_(selkora::testing::terminal_for(ti, screen.rows, screen.columns)) {
     painter_.set_size(screen.rows, screen.columns);
     terminal_.set_ambiguous_wide(wide);
     painter_.enter();

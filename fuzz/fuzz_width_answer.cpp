@@ -18,38 +18,13 @@
 
 #include "platform/input_chain.hpp"
 #include "platform/replies.hpp"
+#include "tests/byte_script.hpp"
 
 namespace {
 
-constexpr int kPause = -1;
-
-class Script final : public platform::ByteSource {
- public:
-  explicit Script(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
-  int read_byte(int timeout_ms) override {
-    while (at_ < bytes_.size()) {
-      const int b = bytes_[at_++];
-      if (b != kPause) return b;
-      if (timeout_ms >= 0) return kTimeout;
-    }
-    if (timeout_ms >= 0) return kTimeout;
-    throw End{};
-  }
-  struct End {};
-
- private:
-  std::vector<int> bytes_;
-  std::size_t at_ = 0;
-};
-
-std::vector<int> script_of(std::string_view bytes) {
-  std::vector<int> out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(b == 0xFF ? kPause : b);
-  }
-  return out;
-}
+using platform::testing::kPause;
+using platform::testing::Script;
+using platform::testing::with_pauses;
 
 void await(platform::Replies& r) { r.await_cursor_report(1, 21, 23); }
 
@@ -72,7 +47,7 @@ std::vector<platform::Event> events_of(const char* codeset, std::vector<int> scr
   try {
     platform::Event e;
     while (events.size() < 100000 && chain.next(source, -1, &e)) events.push_back(e);
-  } catch (const Script::End&) {
+  } catch (const Script::Exhausted&) {
   }
   return events;
 }
@@ -81,8 +56,7 @@ std::vector<platform::Event> events_of(const char* codeset, std::vector<int> scr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const char* const kCodesets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};
-  const char* codeset = kCodesets[data[0] & 3];
+  const char* codeset = platform::testing::kFuzzCodesets[data[0] & 3];
   const int column = (data[0] & 4) != 0 ? 23 : 22;
   const bool paused = (data[0] & 8) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -92,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (holds_an_answer(before) || holds_an_answer(after)) return 0;
 
   const std::string answer = "\x1b[1;" + std::to_string(column) + "R";
-  std::vector<int> with = script_of(before);
+  std::vector<int> with = with_pauses(before);
   if (paused) with.push_back(kPause);
-  for (int b : script_of(answer)) with.push_back(b);
-  for (int b : script_of(after)) with.push_back(b);
-  std::vector<int> without = script_of(before);
+  for (int b : with_pauses(answer)) with.push_back(b);
+  for (int b : with_pauses(after)) with.push_back(b);
+  std::vector<int> without = with_pauses(before);
   without.push_back(kPause);
-  for (int b : script_of(after)) without.push_back(b);
+  for (int b : with_pauses(after)) without.push_back(b);
 
   std::vector<platform::Event> got = events_of(codeset, with);
   const std::vector<platform::Event> want = events_of(codeset, without);

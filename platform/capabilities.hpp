@@ -45,6 +45,7 @@ enum class StringCap : std::uint8_t {
   kSmacs,
   kRmacs,
   kAcsc,
+  kEnacs,
   // Input: the keypad mode, the mouse, the cursor position request.
   kSmkx,
   kRmkx,

@@ -3,10 +3,7 @@
 // UTF-8 lines on a terminal.
 #include "platform/capture.hpp"
 
-#include "platform/ascii.hpp"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,8 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/ascii.hpp"
 
 namespace platform {
 

@@ -24,11 +24,7 @@ using namespace std::string_literals;
 
 using selkora::testing::utf8;
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using selkora::testing::repeat;
 
 // UTF-8 by its definition: the shortest form of a scalar value.
 bool reference_valid(const std::string& s) {

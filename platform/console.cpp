@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -84,7 +82,6 @@ void leave_screen_if_up() {
   }
   c.device().leave_screen();
 }
-
 
 // The keyboard as the input chain reads it: the device, with the model on
 // the screen to paint again when the terminal needs it.
@@ -408,7 +405,6 @@ void out_puts_utf8(std::string_view utf8) {
 
 namespace {
 
-// Runs body on the current console and gives the terminal back.
 // SELKORA_AMBIWIDTH=1 or 2 forces how wide the terminal is taken to draw
 // East Asian ambiguous-width characters; otherwise it is asked.
 AmbiguousWidth ambiguous_width_from_environment() {
@@ -432,6 +428,7 @@ int out_of_memory(ConsoleCore& c) {
   return 255;
 }
 
+// Runs body on the current console and gives the terminal back.
 int run_on_console(int (*body)(int, char**), int argc, char** argv) {
   ConsoleCore& c = core();
   int status = 255;

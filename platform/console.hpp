@@ -14,9 +14,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
 // The program's texts as Shift-JIS literals ("..."_sj).

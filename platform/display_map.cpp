@@ -143,9 +143,7 @@ bool is_ambiguous(char32_t wc) {
 }
 
 struct DisplayMap::Impl {
-  Impl(const sjis::Codeset& c, DisplayMode m) : codeset(c), mode(std::move(m)) {
-    make_question();
-  }
+  Impl(const sjis::Codeset& c, DisplayMode m) : codeset(c), mode(std::move(m)) {}
 
   // In a terminal that draws ambiguous-width characters two columns wide,
   // its line-drawing set is two columns wide too (xterm -cjk_width).
@@ -172,7 +170,11 @@ struct DisplayMap::Impl {
     return 1;
   }
 
+  // Made when first asked for: in a codeset that iconv converts, the
+  // character's bytes load iconv's modules, which a run that never shows
+  // the list screen has no need of.
   void make_question() {
+    question_made = true;
     question = Glyph{};
     has_question = true;
     const std::string bytes = codeset.encode(kQuestionCharacter);
@@ -255,6 +257,7 @@ struct DisplayMap::Impl {
   DisplayMode mode;
   Glyph question;
   bool has_question = false;
+  bool question_made = false;
   // A block of 256 codes per lead byte (and one for the single bytes), made
   // when one of them is first seen: a list screen touches a handful of
   // blocks, not all 65536 codes.
@@ -280,11 +283,12 @@ const DisplayMode& DisplayMap::mode() const { return impl_->mode; }
 
 void DisplayMap::set_mode(DisplayMode mode) {
   impl_->mode = std::move(mode);
-  impl_->make_question();
+  impl_->question_made = false;
   for (auto& block : impl_->blocks) block.reset();
 }
 
 const DisplayMap::Glyph* DisplayMap::question_glyph() const {
+  if (!impl_->question_made) impl_->make_question();
   return impl_->has_question ? &impl_->question : nullptr;
 }
 

@@ -352,10 +352,6 @@ bool TextWriter::close() {
 
 int TextWriter::error() const { return impl_->error; }
 
-bool same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool same_file(const char* a, const char* b) { return file_id(a).is(file_id(b)); }
 
 }  // namespace platform

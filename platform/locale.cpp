@@ -5,11 +5,11 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 
 namespace {
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The name as a terminal may show it: what a locale name holds, else "?".
 std::string printable(std::string_view name) {
@@ -37,8 +37,8 @@ bool names_utf8(std::string_view locale) {
   codeset = codeset.substr(0, codeset.find('@'));
   std::string squeezed;
   for (char c : codeset)
-    if (c != '-') squeezed += fold(c);
-  return squeezed == "UTF8";
+    if (c != '-') squeezed += c;
+  return equal_folded(squeezed, "UTF8");
 }
 
 LocaleChoice set_character_locale() {
@@ -60,22 +60,24 @@ LocaleChoice set_character_locale() {
 
 std::string locale_advice(const LocaleChoice& choice, std::string_view codeset,
                           bool shows_japanese) {
+  // A line each, so that an 80-column terminal breaks none in a word.
   if (!choice.installed) {
     const std::string name = printable(choice.named);
-    std::string s = "selkora: the locale " + name + " is not installed; ";
-    s += choice.fallback ? "C.UTF-8 was used in its place\n"
-                         : "the C locale was used, which cannot show Japanese\n";
-    s += "selkora: to install it on Debian, run 'sudo dpkg-reconfigure locales' and choose " +
-         name + " (or uncomment it in /etc/locale.gen and run 'sudo locale-gen')";
+    std::string s = "selkora: the locale " + name + " is not installed;";
+    s += choice.fallback ? " C.UTF-8 was used in its place\n"
+                         : "\nselkora: the C locale was used, which cannot show Japanese\n";
+    s += "selkora: to make it on Debian: 'sudo dpkg-reconfigure locales' and choose it,\n"
+         "selkora: or uncomment it in /etc/locale.gen and run 'sudo locale-gen'\n";
     const std::size_t dot = name.find('.');
     if (names_utf8(name) && dot != std::string::npos)
-      s += "; elsewhere, 'sudo localedef -i " + name.substr(0, dot) + " -f UTF-8 " + name + "'";
-    return s + "\n";
+      s += "selkora: elsewhere: 'sudo localedef -i " + name.substr(0, dot) + " -f UTF-8 " + name +
+           "'\n";
+    return s;
   }
   if (shows_japanese) return "";
   return "selkora: the locale's character set (" + printable(codeset) +
-         ") cannot show Japanese text; run selkora in a UTF-8 locale, for example"
-         " LANG=C.UTF-8\n";
+         ") cannot show Japanese text;\n"
+         "selkora: run selkora in a UTF-8 locale, for example LANG=C.UTF-8\n";
 }
 
 }  // namespace platform

@@ -78,6 +78,10 @@ TEST(Locale, AdviceSaysWhatIsMissingAndHowToMakeIt) {
     for (const std::string& s : c.not_says) EXPECT_EQ(advice.find(s), std::string::npos) << advice;
     ASSERT_FALSE(advice.empty());
     EXPECT_EQ(advice.back(), '\n');
+    // An 80-column terminal breaks no line of it in the middle of a word.
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = advice.find('\n', start)) != std::string::npos; start = nl + 1)
+      EXPECT_LE(nl - start, 80u) << advice.substr(start, nl - start);
   }
   EXPECT_EQ(locale_advice({"C.UTF-8", true, false}, "UTF-8", true), "") << "all is well";
   EXPECT_EQ(locale_advice({"", true, false}, "UTF-8", true), "");

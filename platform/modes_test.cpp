@@ -2,9 +2,7 @@
 // also give back), and what a change of the wanted set sends.
 #include "platform/modes.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -15,12 +13,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Terminfo> load(const char* term) {
-  const int null = open("/dev/null", O_RDWR);
-  std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
-  close(null);
-  return ti;
-}
+using selkora::testing::load_entry;
 
 ModeSet set_of(std::initializer_list<Mode> modes) {
   ModeSet s;
@@ -49,7 +42,7 @@ TEST(Modes, OnlyWhatCanBeGivenBackIsAvailable) {
       {"linux", true, set_of({M::kCursorHidden, M::kCursorBlock, M::kMouse})},
   };
   for (const Case& c : kCases) {
-    std::unique_ptr<Terminfo> ti = load(c.term);
+    std::unique_ptr<Terminfo> ti = load_entry(c.term);
     ASSERT_NE(ti, nullptr) << c.term;
     EXPECT_TRUE(TerminalModes(*ti, c.mouse).available() == c.available)
         << c.term << (c.mouse ? "" : " without the mouse");
@@ -60,7 +53,7 @@ TEST(Modes, OnlyWhatCanBeGivenBackIsAvailable) {
       "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, civis=\\E[?25l,"
       " smkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>, kmous=\\E[M,\n");
   ASSERT_TRUE(one_way.compiled());
-  std::unique_ptr<Terminfo> ti = load(one_way.name());
+  std::unique_ptr<Terminfo> ti = load_entry(one_way.name());
   ASSERT_NE(ti, nullptr);
   EXPECT_TRUE(TerminalModes(*ti, true).available() == set_of({M::kKeypad, M::kMouse}));
 }
@@ -68,7 +61,7 @@ TEST(Modes, OnlyWhatCanBeGivenBackIsAvailable) {
 // Each change sends what goes off before what comes on, each in the
 // table's order, and nothing for a mode that stays as it is.
 TEST(Modes, ChangesSendOnlyWhatChanges) {
-  std::unique_ptr<Terminfo> ti = load("xterm-256color");
+  std::unique_ptr<Terminfo> ti = load_entry("xterm-256color");
   ASSERT_NE(ti, nullptr);
   TerminalModes modes(*ti, true);
   const ModeSet screen = set_of({Mode::kAlternateScreen, Mode::kKeypad, Mode::kMouse});

@@ -62,6 +62,7 @@ Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptio
   el_ = ti_.str(StringCap::kEl);
   smacs_ = ti_.str(StringCap::kSmacs);
   rmacs_ = ti_.str(StringCap::kRmacs);
+  enacs_ = ti_.str(StringCap::kEnacs);
   // Insert mode only where it can be left again.
   if (!ti_.str(StringCap::kRmir).empty()) {
     smir_ = ti_.str(StringCap::kSmir);
@@ -116,6 +117,7 @@ void Painter::enter() {
   entered_ = true;
   pending_enter_ = true;
   garbage_ = true;
+  line_set_chosen_ = false;  // a program in the shell may have changed it
 }
 
 void Painter::invalidate() { garbage_ = true; }
@@ -271,6 +273,14 @@ std::string Painter::make_rendition(std::uint16_t attr, bool line) const {
 
 void Painter::set_rendition(std::uint16_t attr, bool line) {
   const int key = attr << 1 | (line ? 1 : 0);
+  // A terminal that reaches its line-drawing set by SO has it as G1 only
+  // once enacs has said so (xterm, tmux and screen start with ASCII
+  // there); sent before the set's first use, so that a screen without
+  // line characters sends nothing for it.
+  if (line && !line_set_chosen_) {
+    *out_ += enacs_;
+    line_set_chosen_ = true;
+  }
   if (rendition_ == key) return;
   auto it = std::find_if(renditions_.begin(), renditions_.end(),
                          [key](const auto& r) { return r.first == key; });
@@ -296,8 +306,9 @@ void Painter::put_text(const char* text, int length, std::uint16_t attr, bool li
   if (at_.column >= term_columns_) at_ = Position{};
 }
 
-void Painter::put_glyph(const Cell& cell, int cell_width, int row, int column) {
-  (void)row;
+// The glyph of the cell at terminal column `column`, written where the
+// cursor stands.
+void Painter::put_glyph(const Cell& cell, int cell_width, int column) {
   const bool clipped = cell_width == 2 && column + 1 >= term_columns_;
   if (clipped) {
     // Half a two-column glyph would not fit: a blank keeps the row's end.
@@ -321,7 +332,7 @@ void Painter::put_cell(const Cell* model, int row, int column) {
     put_last_cell(model, row, column);
     return;
   }
-  put_glyph(c, w, row, column);
+  put_glyph(c, w, column);
 }
 
 // The glyph in the screen's last cell on a terminal that scrolls when it
@@ -334,10 +345,7 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
   const bool insertion = !smir_.empty() || !ich1_.empty() || has_ich_;
   if (column == 0 || c.width == 0 || model[column - 1].width != 1 || !insertion) return;
   move_to(row, column - 1);
-  if (c.width == 2 && column + 1 >= term_columns_)
-    put_text(" ", 1, c.attr, false, 1);  // cut by the edge: a blank
-  else
-    put_glyph(c, c.width, row, column - 1);
+  put_glyph(c, c.width, column);
   move_to(row, column - 1);
   if (!smir_.empty())
     *out_ += smir_;
@@ -345,7 +353,7 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
     *out_ += ich1_;
   else
     ti_.append_param(StringCap::kIch, 1, 0, out_);
-  put_glyph(model[column - 1], 1, row, column - 1);
+  put_glyph(model[column - 1], 1, column - 1);
   if (!smir_.empty()) *out_ += rmir_;
   at_ = Position{};
 }

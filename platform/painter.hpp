@@ -58,8 +58,12 @@ class Painter {
   // it and sends everything again.
   void invalidate();
   // Someone else may have changed the terminal's modes (a continue): the
-  // next paint sends them all again.
-  void forget_modes() { modes_.forget(); }
+  // next paint sends them all again, and chooses the line-drawing set
+  // again before it uses it.
+  void forget_modes() {
+    modes_.forget();
+    line_set_chosen_ = false;
+  }
   // The modes the terminal has, as last sent.
   ModeSet modes() const { return modes_.current(); }
   // True between enter() and leave().
@@ -90,7 +94,7 @@ class Painter {
   void put_text(const char* text, int length, std::uint16_t attr, bool line, int columns);
   void paint_row(const Cell* model, Cell* shown, int row);
   void put_cell(const Cell* model, int row, int column);
-  void put_glyph(const Cell& cell, int cell_width, int row, int column);
+  void put_glyph(const Cell& cell, int cell_width, int column);
   void put_last_cell(const Cell* model, int row, int column);
   void place_cursor(const ScreenModel& model);
   void clear_screen(int model_rows);
@@ -106,7 +110,7 @@ class Painter {
   // entry has sgr0 or sgr; standout and underline where it has only their
   // own ends, rmso and rmul).
   std::string normal_, reverse_, underline_, blink_, bold_;
-  std::string smacs_, rmacs_, smir_, rmir_, ich1_;
+  std::string smacs_, rmacs_, enacs_, smir_, rmir_, ich1_;
   bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_ech_ = false, has_rep_ = false,
        has_sgr_ = false, has_ich_ = false;
   TerminalModes modes_;
@@ -116,6 +120,7 @@ class Painter {
   bool entered_ = false;
   bool pending_enter_ = false;
   bool garbage_ = true;  // the terminal's contents are unknown
+  bool line_set_chosen_ = false;  // enacs sent since the screen was entered
   int term_rows_ = 0, term_columns_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, model-sized
   std::uint64_t painted_generation_ = 0;

@@ -9,16 +9,10 @@
 // Coordinates: the grid's rows and columns count from 0, the model's from 1.
 #include "platform/painter.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
@@ -36,13 +30,8 @@ namespace {
 using selkora::testing::CraftedEntry;
 using selkora::testing::differences;
 using selkora::testing::EmulatedTerminal;
-
-std::unique_ptr<Terminfo> load(const char* term) {
-  const int null = open("/dev/null", O_RDWR);
-  std::unique_ptr<Terminfo> ti = Terminfo::load(term, null);
-  close(null);
-  return ti;
-}
+using selkora::testing::load_entry;
+using selkora::testing::terminal_for;
 
 // The capabilities of a plain ANSI terminal, for crafted entries to add to.
 const std::string kAnsiBase =
@@ -55,10 +44,6 @@ bool sends_last_cell(const Terminfo& ti) {
   const bool scrolls = ti.flag(FlagCap::kAm) && !ti.flag(FlagCap::kXenl);
   return !scrolls || !ti.str(StringCap::kIch1).empty() || !ti.str(StringCap::kIch).empty() ||
          (!ti.str(StringCap::kSmir).empty() && !ti.str(StringCap::kRmir).empty());
-}
-
-EmulatedTerminal terminal_for(const Terminfo& ti, int rows, int columns) {
-  return EmulatedTerminal(rows, columns, !ti.flag(FlagCap::kAm) || ti.flag(FlagCap::kXenl));
 }
 
 // last_cell false: the screen's last cell is not compared.
@@ -116,7 +101,7 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
         // insertion (ich1 on cygwin, ich with a count of 1 on ansi).
         Terminal{"cygwin", true}, Terminal{"ansi", true}, Terminal{"ansi-m", false}}) {
     SCOPED_TRACE(t.term);
-    std::unique_ptr<Terminfo> ti = load(t.term);
+    std::unique_ptr<Terminfo> ti = load_entry(t.term);
     ASSERT_NE(ti, nullptr) << "terminfo entry " << t.term;
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
@@ -203,7 +188,7 @@ TEST(Painter, EntriesWithoutClearOrCrShowTheModel) {
     SCOPED_TRACE(c.name);
     CraftedEntry entry(c.name, c.source);
     ASSERT_TRUE(entry.compiled());
-    std::unique_ptr<Terminfo> ti = load(entry.name());
+    std::unique_ptr<Terminfo> ti = load_entry(entry.name());
     ASSERT_NE(ti, nullptr);
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
@@ -245,7 +230,7 @@ TEST(Painter, RenditionsWithoutAResetNeverSpillOver) {
     SCOPED_TRACE(c.name);
     CraftedEntry entry(c.name, base + c.ends);
     ASSERT_TRUE(entry.compiled());
-    std::unique_ptr<Terminfo> ti = load(entry.name());
+    std::unique_ptr<Terminfo> ti = load_entry(entry.name());
     ASSERT_NE(ti, nullptr);
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
@@ -278,10 +263,56 @@ TEST(Painter, RenditionsWithoutAResetNeverSpillOver) {
   }
 }
 
+// In a codeset without line characters (the C locale) the frame is drawn
+// with the terminal's line-drawing set. Where that set is reached by SO it
+// must first be made G1 (enacs): xterm, tmux and screen start with ASCII
+// there and would show the letters. A shell, or whoever had the terminal
+// while selkora was stopped, may change G1 again, so each entry of the
+// screen and each continue chooses it anew.
+TEST(Painter, TheLineDrawingSetIsChosenBeforeItIsUsed) {
+  for (const char* term : {"vt100", "tmux-256color", "screen", "linux", "vt220", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    std::unique_ptr<Terminfo> ti = load_entry(term);
+    ASSERT_NE(ti, nullptr) << "terminfo entry " << term;
+    DisplayMode mode;
+    const std::string acsc = ti->str(StringCap::kAcsc);
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) mode.line_set += acsc[i];
+    const DisplayMap map("ANSI_X3.4-1968", mode);
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    ScreenModel m(25);
+    frame(m);
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
+    std::string out;
+    auto paint = [&](const char* when) {
+      out.clear();
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_EQ(grid.at(0, 0).text, "<l>") << when;
+      EXPECT_TRUE(shows(grid, m, map, !ti->str(StringCap::kSetaf).empty())) << when;
+    };
+    for (const char* entry : {"the first entry", "the entry after a shell"}) {
+      painter.enter();
+      paint(entry);
+      out.clear();
+      painter.leave(&out);
+      grid.play(out + "\x1b)B");  // the shell's program leaves G1 as ASCII
+      EXPECT_EQ(grid.modes().on(), "") << entry;
+    }
+    painter.enter();
+    paint("the entry before a stop");
+    grid.play("\x1b)B");  // meanwhile, the terminal was someone else's
+    painter.forget_modes();
+    painter.invalidate();
+    paint("a continue");
+  }
+}
+
 // A terminal narrower and shorter than the model shows its top-left part;
 // a two-column glyph cut by the right edge becomes a blank.
 TEST(Painter, SmallTerminalShowsTheTopLeftPart) {
-  std::unique_ptr<Terminfo> ti = load("xterm-256color");
+  std::unique_ptr<Terminfo> ti = load_entry("xterm-256color");
   ASSERT_NE(ti, nullptr);
   const sjis::Codeset codeset("UTF-8");
   const DisplayMap map(codeset, {});
@@ -323,7 +354,7 @@ TEST(Painter, LastCellGoesInByWhateverInsertionTheTerminalHas) {
     SCOPED_TRACE(c.name);
     CraftedEntry entry(c.name, "\tam,\n" + kAnsiBase + c.insertion);
     ASSERT_TRUE(entry.compiled());
-    std::unique_ptr<Terminfo> ti = load(entry.name());
+    std::unique_ptr<Terminfo> ti = load_entry(entry.name());
     ASSERT_NE(ti, nullptr);
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
@@ -349,7 +380,7 @@ TEST(Painter, TwoColumnCharactersAtTheLastCellGoInByInsertion) {
   for (const char* term : {"ansi", "cygwin"}) {
     for (int columns : {80, 41}) {
       SCOPED_TRACE(std::string(term) + ", " + std::to_string(columns) + " columns");
-      std::unique_ptr<Terminfo> ti = load(term);
+      std::unique_ptr<Terminfo> ti = load_entry(term);
       ASSERT_NE(ti, nullptr);
       const sjis::Codeset codeset("UTF-8");
       const DisplayMap map(codeset, {});
@@ -381,7 +412,7 @@ TEST(Painter, TwoColumnCharactersAtTheLastCellGoInByInsertion) {
 // never where the last write ended; where the model shows it, it stands at
 // the model's cursor.
 TEST(Painter, CursorThatCannotBeHiddenWaitsAtTheStartOfItsRow) {
-  std::unique_ptr<Terminfo> ti = load("vt100");
+  std::unique_ptr<Terminfo> ti = load_entry("vt100");
   ASSERT_NE(ti, nullptr);
   ASSERT_EQ(ti->str(StringCap::kCivis), "");
   const sjis::Codeset codeset("UTF-8");
@@ -426,7 +457,7 @@ TEST(Painter, CursorThatCannotBeHiddenWaitsAtTheStartOfItsRow) {
 TEST(Painter, CursorLandsWhereTheModelSaysAfterARowsLastColumn) {
   for (const char* term : {"cygwin", "ansi"}) {
     SCOPED_TRACE(term);
-    std::unique_ptr<Terminfo> ti = load(term);
+    std::unique_ptr<Terminfo> ti = load_entry(term);
     ASSERT_NE(ti, nullptr);
     ASSERT_TRUE(ti->flag(FlagCap::kAm) && !ti->flag(FlagCap::kXenl));
     const sjis::Codeset codeset("UTF-8");
@@ -469,7 +500,7 @@ TEST(Painter, EveryModeIsOffOnEveryWayOut) {
   for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "vt100", "linux",
                            "cygwin", "st-256color", "rxvt-unicode-256color"}) {
     SCOPED_TRACE(term);
-    std::unique_ptr<Terminfo> ti = load(term);
+    std::unique_ptr<Terminfo> ti = load_entry(term);
     ASSERT_NE(ti, nullptr);
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});
@@ -522,7 +553,7 @@ TEST(Painter, ResetKeepsWhatMustHappenFirstWhenACapabilityIsTooLong) {
                            "\\E[?1049l, civis=\\E[?25l,\n\tcnorm=" + padding +
                            "\\E[?25h,\n\tsmacs=\\E(0, rmacs=\\E(B,\n");
   ASSERT_TRUE(crafted.compiled());
-  std::unique_ptr<Terminfo> ti = load(crafted.name());
+  std::unique_ptr<Terminfo> ti = load_entry(crafted.name());
   ASSERT_NE(ti, nullptr);
   ASSERT_EQ(ti->str(StringCap::kSgr0).size(), 603u);
   ASSERT_EQ(ti->str(StringCap::kRmcup).size(), 700u * 4 + 8);
@@ -555,7 +586,7 @@ TEST(Painter, EachPaintOfASessionStaysWithinItsBudget) {
        {Budget{"xterm-256color", 2330, 160, 975, 60}, Budget{"tmux-256color", 2335, 198, 965, 50},
         Budget{"vt100", 2365, 205, 1135, 16}}) {
     SCOPED_TRACE(b.term);
-    std::unique_ptr<Terminfo> ti = load(b.term);
+    std::unique_ptr<Terminfo> ti = load_entry(b.term);
     ASSERT_NE(ti, nullptr);
     const sjis::Codeset codeset("UTF-8");
     const DisplayMap map(codeset, {});

@@ -78,9 +78,34 @@ struct Text {
   }
 };
 
+// The UTF-8 text of a literal, from its characters.
+template <char... C>
+struct Stored {
+  static constexpr char utf8[] = {C..., '\0'};
+  static constexpr Text<sizeof utf8> text{utf8};
+};
+
 }  // namespace sjis_literal
 
-template <sjis_literal::Text T>
+// The literal operator takes the characters as a pack (a GNU extension that
+// gcc and clang share) rather than as one object of class type: clang 14
+// crashes when it prints an expression that holds a literal of the class
+// form, as it does for a note while it evaluates a constant initializer
+// (a std::vector of them, say).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+template <typename CharT, CharT... C>
 constexpr const char* operator""_sj() {
-  return T.bytes;
+  static_assert(sizeof(CharT) == 1, "_sj takes narrow UTF-8 literals");
+  return sjis_literal::Stored<static_cast<char>(C)...>::text.bytes;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif

@@ -130,18 +130,16 @@ int TerminalDevice::screen_rows() {
   return rows_;
 }
 
-void TerminalDevice::take_size() {
-  int rows = 0, columns = 0;
-  tty_->size(&rows, &columns);
+int TerminalDevice::take_size() {
+  int rows = 0;
+  tty_->size(&rows, &columns_);
   rows_ = rows == 0 ? kDefaultRows : std::clamp(rows, 1, kMaxRows);
-  columns_ = columns;
+  return rows;
 }
 
 void TerminalDevice::follow_size() {
-  int rows = 0, columns = 0;
-  tty_->size(&rows, &columns);
-  take_size();
-  painter_->set_size(rows, columns);
+  const int rows = take_size();
+  painter_->set_size(rows, columns_);
 }
 
 void TerminalDevice::enter_screen() {

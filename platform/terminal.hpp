@@ -77,9 +77,10 @@ class TerminalDevice final : public Device {
   bool handle_events(const ScreenModel* shown);
   void stop(const ScreenModel* shown);
   void repaint(const ScreenModel* shown);
-  // Reads the terminal's size into rows_ and columns_; follow_size() also
-  // tells the painter.
-  void take_size();
+  // Reads the terminal's size into rows_ and columns_ and returns the rows
+  // as the terminal reports them (0 for none); follow_size() also tells the
+  // painter.
+  int take_size();
   void follow_size();
   void ask_width_question();
   void set_ambiguous_wide(bool wide, const ScreenModel* shown);

@@ -9,9 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -78,6 +76,7 @@ constexpr Name<StringCap> kStrings[] = {
     {StringCap::kRmso, "rmso"},   {StringCap::kBlink, "blink"}, {StringCap::kBold, "bold"},
     {StringCap::kSetaf, "setaf"}, {StringCap::kSetf, "setf"},   {StringCap::kSetab, "setab"},
     {StringCap::kSmacs, "smacs"}, {StringCap::kRmacs, "rmacs"}, {StringCap::kAcsc, "acsc"},
+    {StringCap::kEnacs, "enacs"},
     {StringCap::kSmkx, "smkx"},   {StringCap::kRmkx, "rmkx"},   {StringCap::kKmous, "kmous"},
     {StringCap::kU7, "u7"},       {StringCap::kKcuu1, "kcuu1"}, {StringCap::kKcud1, "kcud1"},
     {StringCap::kKcub1, "kcub1"}, {StringCap::kKcuf1, "kcuf1"}, {StringCap::kKnp, "knp"},

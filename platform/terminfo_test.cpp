@@ -7,7 +7,6 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>

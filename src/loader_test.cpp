@@ -24,23 +24,12 @@ using testing::message_lines;
 using testing::reading;
 using testing::TempDir;
 
-struct Loaded {
-  int status;
-  std::string out;
-};
+using Loaded = testing::Outcome;
 
 // Loads bytes as the input "in.log" with capacity `capacity` and the keys typed.
 Loaded load(const std::string& bytes, std::int16_t capacity = kMaxLines,
             const std::string& keys = "") {
-  platform::HeadlessConsole console;
-  console.type(keys);
-  lmax = capacity;
-  allocate_lines();
-  readline = 0;
-  platform::TextReader reader;
-  reader.open_memory(bytes);
-  int status = exit_status([&] { load_from(reader, "in.log"); });
-  return {status, console.out()};
+  return testing::outcome(testing::load_detecting, bytes, 0, capacity, keys);
 }
 
 TEST(Loader, StoresMessageLinesWholeInPiecesOfEightyBytes) {

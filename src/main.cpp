@@ -5,7 +5,6 @@
 // rest draws relative to the list window.
 #include "src/main.hpp"
 
-#include <cstdint>
 #include <string>
 
 #include "platform/console.hpp"

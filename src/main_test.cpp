@@ -38,9 +38,7 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
+using testing::with_name;
 
 // A capture: a header, then message lines with the numbers given.
 std::string capture(const std::vector<int>& numbers) {
@@ -257,17 +255,19 @@ TEST_F(StartUp, AnOutputFileThatIsTheInputFileIsRefusedBeforeLoading) {
 
 // ---- the list screen and its key loop ---------------------------------------
 
-TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
-  platform::TextWriter unused;
-  enum Effect { kChanges, kNothing, kRedraws };  // against the state before the key
-  struct Case {
-    const char* name;
-    std::string key;
-    std::function<void()> operation;
-    Effect effect = kChanges;
-    std::string dialog_keys = "";
-  };
-  const std::vector<Case> cases = {
+enum Effect { kChanges, kNothing, kRedraws };  // against the state before the key
+struct KeyCase {
+  const char* name;
+  std::string key;
+  std::function<void()> operation;
+  Effect effect = kChanges;
+  std::string dialog_keys = "";
+};
+
+// Every key of the list and what it must do; `decline_allmode` is what A
+// then N does.
+std::vector<KeyCase> key_cases(const std::function<void()>& decline_allmode) {
+  return {
       {"Page Down", "\x1b[6~", rollup},
       {"C", "c", rollup},
       {"shifted C", "C", rollup},
@@ -294,7 +294,7 @@ TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
       {"S", "s", sort, kChanges, "d"},
       {"HELP", "\x1bOP", help, kRedraws, "k"},
       {"? for HELP", "?", help, kRedraws, "k"},
-      {"A declined", "a", [&] { call_allmode(unused, fn_w.c_str()); }, kRedraws, "n"},
+      {"A declined", "a", decline_allmode, kRedraws, "n"},
       // Keys without an entry change nothing.
       {"D", "d", [] {}, kNothing},
       {"f.2", "\x1bOQ", [] {}, kNothing},
@@ -336,9 +336,14 @@ TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
       {"wheel sideways", sgr(66, 10, 6), [] {}, kNothing},
       {"a report cut short by a key", "\x1b[<0;10" + std::string("d"), [] {}, kNothing},
   };
+}
+
+TEST_F(KeyLoop, EveryKeyOfTheTableCallsItsOperation) {
+  platform::TextWriter unused;
+  const std::vector<KeyCase> cases = key_cases([&] { call_allmode(unused, fn_w.c_str()); });
   const ListState start = direct(
       lines, true, prefix, [] {}, "");
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ListState want = direct(lines, true, prefix, c.operation, c.dialog_keys);
     EXPECT_EQ(run_until_keys_end(kPrefixKeys + c.key + c.dialog_keys), want);

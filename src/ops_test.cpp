@@ -190,8 +190,17 @@ TEST(Dialogs, BoxPlacement) {
 
 std::string sj(const char* utf8) { return platform::to_shift_jis(utf8); }
 
-// The search, by what the box reports and which lines end up marked.
-TEST(Find, Table) {
+struct FindCase {
+  const char* name;
+  std::vector<Line> lines;
+  std::vector<int> marked_before;
+  std::string typed;  // terminal bytes, RETURN added
+  std::vector<int> want_marks;
+  int found, fresh;  // found -1: the cancel row
+};
+
+// The search's cases: what is typed into the field over which lines.
+std::vector<FindCase> find_cases() {
   const std::string a_katakana = "\x83\x41";   // its trail byte is 'A'
   const std::string di_katakana = "\x83\x61";  // its trail byte is 'a'
   const std::vector<Line> letters = {
@@ -199,15 +208,7 @@ TEST(Find, Table) {
   const std::vector<Line> kana = {
       {1, "0001 " + a_katakana}, {2, "0002 " + di_katakana}, {3, "0003 none"}};
   std::vector<Line> forty = {{1, "0001 " + std::string(40, 'x') + "z"}, {2, "0002 xx"}};
-  struct Case {
-    const char* name;
-    std::vector<Line> lines;
-    std::vector<int> marked_before;
-    std::string typed;  // terminal bytes, RETURN added
-    std::vector<int> want_marks;
-    int found, fresh;  // found -1: the cancel row
-  };
-  const Case cases[] = {
+  return {
       // Letters a to z fold both ways.
       {"abc", letters, {}, "abc", {1, 1, 1, 0}, 3, 3},
       {"ABC", letters, {}, "ABC", {1, 1, 1, 0}, 3, 3},
@@ -269,7 +270,11 @@ TEST(Find, Table) {
       {"empty", letters, {2}, "", {0, 0, 1, 0}, -1, 0},
       {"backspaced", letters, {2}, "ab\x7f\x08", {0, 0, 1, 0}, -1, 0},
   };
-  for (const Case& c : cases) {
+}
+
+// The search, by what the box reports and which lines end up marked.
+TEST(Find, Table) {
+  for (const FindCase& c : find_cases()) {
     SCOPED_TRACE(c.name);
     ListScreen s(c.lines);
     for (int i : c.marked_before) linestatus[i] = 1;

@@ -155,6 +155,17 @@ TEST(Options, SystemConfigFileNamesFromTheEnvironment) {
   }
 }
 
+// A configuration file's place in the order, and what reading it gives.
+struct OrderCase {
+  const char* name;
+  ConfigFiles files;
+  int status;
+  std::string out_format;  // %s is `used`
+  std::string used;
+  Flags flags;
+  std::string err = "";
+};
+
 TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
   TempDir dir;
   const std::string beside = dir.file("beside.CFG");
@@ -172,20 +183,11 @@ TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
   write_file(user, "/P\n");
   write_file(system1, "/W-\n");
   write_file(system2, "/S\n/P\n");
-  struct Case {
-    const char* name;
-    ConfigFiles files;
-    int status;
-    std::string out_format;  // %s is `used`
-    std::string used;
-    Flags flags;
-    std::string err = "";
-  };
   const std::string missing_notice = "\n設定ファイル %s がありません。\n"_sj;
   const std::string using_notice = "設定ファイル %s を参照します。\n"_sj;
   const std::string cannot_read = "\nERROR: 設定ファイル %s を読み込めません。\n"_sj;
   const std::string not_there = none + ".2";
-  const std::vector<Case> cases = {
+  const std::vector<OrderCase> cases = {
       {"beside wins", {beside, user, {system1}}, -1, using_notice, beside, {.smem = 1}},
       {"then the user's", {none, user, {system1}}, -1, using_notice, user, {.p_and_f = 1}},
       {"then the system's", {none, not_there, {system1, system2}}, -1, using_notice, system1,
@@ -216,7 +218,7 @@ TEST(Options, ConfigurationFileBesideThenTheUsersThenTheSystems) {
        {}, "selkora: " + zero_link + ": Not a regular file\n"},
       {"a link to a file", {user_link, beside, {}}, -1, using_notice, user_link, {.p_and_f = 1}},
   };
-  for (const Case& c : cases) {
+  for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::HeadlessConsole console;
     Options options;

@@ -4,7 +4,6 @@
 // Coordinates: the question box is placed in list-window coordinates.
 #include "src/output.hpp"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -21,9 +21,7 @@ using testing::exit_status;
 using testing::read_file;
 using testing::TempDir;
 
-std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
+using testing::with_name;
 
 std::string output_notice(const std::string& name) {
   return with_name("\nファイル %s に出力します。\n"_sj, name);

@@ -70,6 +70,10 @@ void draw_plain_here(int n) {
 }  // namespace
 
 void put_at(int x, int y, const char* s) {
+  // gotoxy outside the window leaves the cursor where it is, and the text
+  // would run on from there, wrapping and scrolling the list (a dialog's
+  // box in a window shorter than the box).
+  if (x < 1 || x > win_width || y < 1 || y > win_height) return;
   gotoxy(x, y);
   cputs(s);
 }

@@ -97,7 +97,8 @@ int list_row_at(int column, int row);
 enum class CursorAfter { kShown, kHidden };
 void leave_list(CursorAfter cursor);
 
-// Writes s at window position (x, y): gotoxy, then cputs.
+// Writes s at window position (x, y): gotoxy, then cputs; nothing when
+// (x, y) is outside the window of win_width x win_height.
 void put_at(int x, int y, const char* s);
 // A dialog box's top-left corner in the list window.
 struct Box {
@@ -106,7 +107,9 @@ struct Box {
 // Where a width x height box stands centred in the list window of
 // win_width x win_height; above or left of the window when larger.
 Box centred_box(int width, int height);
-// Writes rows one under the other from the box's corner, each by put_at.
+// Writes rows one under the other from the box's corner, each by put_at:
+// the rows of a box taller than the window that fall outside it are left
+// out.
 void draw_box(Box at, std::span<const char* const> rows);
 
 // The key summary over the list until any key, then the list again.

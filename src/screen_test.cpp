@@ -304,6 +304,39 @@ TEST(Help, PanelPlacement) {
   }
 }
 
+// In a window shorter than the panel, the window shows the panel's middle
+// rows in their places and nothing else changes: the rows above and below
+// it are left out rather than written on where the cursor stood, which
+// wrapped them over the list and scrolled it. A key then gives the list
+// back whole.
+TEST(Help, PanelTallerThanTheWindowIsCutAtItsEdges) {
+  struct Case {
+    int rows;
+    bool framed;
+    int left, top;  // window position of the panel's first row
+  };
+  std::vector<Line> long_lines;
+  for (int i = 0; i < 40; ++i) long_lines.push_back({1, "0001 " + std::string(75, 'x')});
+  for (Case c : {Case{10, true, 17, -3}, Case{3, true, 17, -7}, Case{4, false, 18, -5},
+                 Case{1, false, 18, -7}}) {
+    SCOPED_TRACE(::testing::Message() << c.rows << " rows, " << (c.framed ? "framed" : "unframed"));
+    ListScreen s(long_lines, c.rows, c.framed);
+    const auto before = s.snapshot();
+    EXPECT_THROW(help(), platform::HeadlessConsole::ScriptExhausted);
+    for (int y = 1; y <= win_height; ++y) {
+      SCOPED_TRACE(::testing::Message() << "window row " << y);
+      EXPECT_EQ(s.text_at(c.left, y, 46), help_rows()[y - c.top]);
+      EXPECT_EQ(s.text_at(1, y, c.left - 1), "0001 " + std::string(c.left - 6, 'x'));
+      const int right = c.left + 46;  // to the window's last column, which no row reaches
+      EXPECT_EQ(s.text_at(right, y, win_width - right + 1),
+                std::string(win_width - right, 'x') + " ");
+    }
+    s.console.type(" ");
+    disp();
+    EXPECT_TRUE(s.changed_rows(before).empty());
+  }
+}
+
 // Any key closes the panel without reaching the key loop, and the list comes
 // back with no trace of the panel, also over the rows past the list.
 TEST(Help, AnyKeyClosesAndRedraws) {

@@ -1,17 +1,31 @@
-// A terminfo entry of a test's own, for the entries no distribution ships:
+// terminfo entries for the tests: an installed one as selkora loads it, and
+// an entry of a test's own, for the entries no distribution ships,
 // compiled by tic into a private directory that TERMINFO names while the
 // object lives (ncurses-bin's tic).
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "platform/terminfo.hpp"
+
 namespace selkora::testing {
+
+// The entry of `term` as selkora loads it (the library's messages to
+// /dev/null); nullptr when there is none.
+inline std::unique_ptr<platform::Terminfo> load_entry(const char* term) {
+  const int null = open("/dev/null", O_RDWR);
+  std::unique_ptr<platform::Terminfo> ti = platform::Terminfo::load(term, null);
+  close(null);
+  return ti;
+}
 
 class CraftedEntry {
  public:

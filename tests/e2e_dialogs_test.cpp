@@ -7,7 +7,6 @@
 // at window position (x, y) has its top-left corner at pane column x, row y.
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/sjis_literal.hpp"

@@ -1,6 +1,7 @@
 // The list follows the height of its tmux window: shorter than the cursor
-// row, taller than the list, one row, 255 rows and more, and a resize while
-// a dialog is up, every row of the screen as it must be afterwards. The
+// row, taller than the list, one row, 255 rows and more, a resize while a
+// dialog is up and a dialog opened in a window shorter than its box, every
+// row of the screen as it must be afterwards. The
 // width is no part of it: the screen stays 80 columns.
 //
 // Coordinates: pane rows and columns from 0.
@@ -110,6 +111,40 @@ TEST(HeightE2E, ADialogEndsFirst) {
     }
     t.send_keys({"q"});
     ASSERT_EQ(t.exit_status(), 0);
+  }
+}
+
+// A dialog's box taller than a short window keeps to the window: its rows
+// outside it are left out, not written on from wherever the cursor stood,
+// so the question stays on the screen, what is typed shows in the field,
+// and nothing of the box is left in the list once it has gone.
+TEST(HeightE2E, ABoxTallerThanTheWindowKeepsToIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> open;
+    const char* shown;  // on the screen while the dialog is up
+    std::vector<std::string> close;
+  };
+  const std::vector<Case> cases = {
+      {"help panel", {"F1"}, "[HOMECLR] : クリア･全マーク", {"x"}},
+      {"search field", {"f", "a", "b"}, "検索文字列 : ab", {"BSpace", "BSpace", "Enter", "x"}},
+      {"sort question", {"s"}, "昇順ソート[U]／降順ソート[D]？", {"x"}},
+      {"read-all question", {"a"}, "よろしいですか？[Y/N]", {"n"}},
+  };
+  for (const int rows : {3, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(rows) + " rows");
+      Tmux t(on_numbered(kLines));
+      ASSERT_TRUE(shows(t, 25, 0, 0));
+      t.resize(80, rows);
+      ASSERT_TRUE(shows(t, rows, 0, 0));
+      t.send_keys(c.open);
+      ASSERT_TRUE(t.wait_for(c.shown));
+      t.send_keys(c.close);
+      ASSERT_TRUE(shows(t, rows, 0, 0));
+      t.send_keys({"q"});
+      ASSERT_EQ(t.exit_status(), 0);
+    }
   }
 }
 

@@ -5,7 +5,6 @@
 //
 // Coordinates: pane rows and columns from 0, as tmux reports them. Framed,
 // the list window's row 1 is pane row 1 and its column 1 is pane column 1.
-#include <set>
 #include <string>
 #include <vector>
 

@@ -42,25 +42,27 @@ int count_on_pane(Tmux& t, const std::string& text) {
   return n;
 }
 
-TEST(MessagesE2E, EveryErrorKeepsItsBytesAndTellsItsReasonOnce) {
-  struct Case {
-    const char* name;
-    std::string setup;
-    std::vector<std::string> args;
-    bool via_list;  // the list is shown and ended with Ctrl-C
-    // Standard output from the configuration notice on; %C is the file
-    // beside the program.
-    std::string out;
-    std::string message;  // the ending message, as standard output has it
-    std::string err;      // what follows it on standard error; %C as above
-  };
+struct ErrorCase {
+  const char* name;
+  std::string setup;
+  std::vector<std::string> args;
+  bool via_list;  // the list is shown and ended with Ctrl-C
+  // Standard output from the configuration notice on; %C is the file
+  // beside the program.
+  std::string out;
+  std::string message;  // the ending message, as standard output has it
+  std::string err;      // what follows it on standard error; %C as above
+};
+
+// Every message that ends a run, from the configuration notice on.
+std::vector<ErrorCase> error_cases() {
   const std::string no_cfg = "\n設定ファイル %C がありません。\n"_sj;
   const std::string using_cfg = "設定ファイル %C を参照します。\n"_sj;
   const std::string read_all = "全読モード\n"_sj;
   const std::string loaded = with_name("\nファイル %s から読み込みます。\n"_sj, "capture.log") +
                              "22行読み込みました。\n"_sj;
   const std::string try_help = "Try 'selkora --help'.\n";
-  const std::vector<Case> cases = {
+  return {
       {"configuration file unreadable", "mkdir bin/selkora.CFG", {"/A", "capture.log"}, false,
        using_cfg, "\nERROR: 設定ファイル %C を読み込めません。\n"_sj,
        "selkora: %C: Is a directory\n"},
@@ -88,7 +90,10 @@ TEST(MessagesE2E, EveryErrorKeepsItsBytesAndTellsItsReasonOnce) {
        "selkora: missing/TMP.DAT: No such file or directory\n"},
       {"Ctrl-C", ":", {"capture.log"}, true, no_cfg + loaded, "強制終了\n"_sj, ""},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(MessagesE2E, EveryErrorKeepsItsBytesAndTellsItsReasonOnce) {
+  for (const ErrorCase& c : error_cases()) {
     SCOPED_TRACE(c.name);
     auto named = [](std::string s, const std::string& cfg) {
       for (std::size_t at; (at = s.find("%C")) != std::string::npos;) s.replace(at, 2, cfg);

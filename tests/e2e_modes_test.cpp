@@ -7,9 +7,7 @@
 // Coordinates: pane rows and columns from 0, as tmux reports them.
 #include <signal.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e_numbered.hpp"
+#include "tests/mouse_bytes.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -17,14 +18,13 @@ namespace {
 constexpr int kLines = 60;
 const std::vector<std::string> kNumbers = numbered_order(kLines);
 
-std::string report(int button, int column, int row, bool press = true) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-         std::to_string(row) + (press ? "M" : "m");
-}
+using testing::sgr;
+
 std::string click(int column, int row) {
-  return report(0, column, row) + report(0, column, row, false);
+  return sgr(testing::kLeft, column, row) + sgr(testing::kLeft, column, row, false);
 }
-const std::string kWheelUp = report(64, 40, 12), kWheelDown = report(65, 40, 12);
+const std::string kWheelUp = sgr(testing::kWheelUp, 40, 12),
+                  kWheelDown = sgr(testing::kWheelDown, 40, 12);
 
 View view(int displine, int cursor, const std::set<std::string>& marked = {}) {
   return list_view(kFramed, displine, cursor, marked, kNumbers);
@@ -48,11 +48,11 @@ TEST(MouseE2E, WheelScrollsAndClicksMoveAndMark) {
   t.send_text(click(40, 10) + click(40, 10));
   ASSERT_TRUE(wait_view(t, view(2, 10, {"107", "111"})));
   // The older form of report.
-  t.send_text(std::string("\x1b[M ") + static_cast<char>(32 + 20) + static_cast<char>(32 + 3));
+  t.send_text(testing::old_report(testing::kLeft, 20, 3));
   ASSERT_TRUE(wait_view(t, view(2, 3, {"107", "111"})));
   // The frame, other buttons and releases: nothing; then a key still acts.
-  t.send_text(click(1, 10) + click(80, 10) + click(20, 1) + click(20, 25) + report(2, 10, 10) +
-              report(1, 10, 10) + report(0, 10, 10, false) + "x");
+  t.send_text(click(1, 10) + click(80, 10) + click(20, 1) + click(20, 25) + sgr(2, 10, 10) +
+              sgr(1, 10, 10) + sgr(0, 10, 10, false) + "x");
   ASSERT_TRUE(wait_view(t, view(2, 4, {"107", "111"})));
   t.send_keys({"Enter"});
   ASSERT_EQ(t.exit_status(), 0);
@@ -62,7 +62,7 @@ TEST(MouseE2E, WheelScrollsAndClicksMoveAndMark) {
 // In each dialog a click and the wheel change nothing: the dialog stays,
 // and its keys then act as without them.
 TEST(MouseE2E, DialogsPassOverTheMouse) {
-  const std::string mouse = click(10, 6) + click(10, 6) + kWheelDown + kWheelUp + report(2, 3, 3);
+  const std::string mouse = click(10, 6) + click(10, 6) + kWheelDown + kWheelUp + sgr(2, 3, 3);
   Tmux t(on_numbered(kLines));
   ASSERT_TRUE(wait_view(t, view(0, 0)));
   t.send_keys({"Down", "Down"});

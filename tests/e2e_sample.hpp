@@ -16,6 +16,7 @@
 
 #include "platform/sjis.hpp"
 #include "platform/sjis_literal.hpp"
+#include "tests/lines.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
@@ -27,6 +28,14 @@ using Cells = std::vector<std::vector<PaneCell>>;
 inline std::string sample() {
   std::ifstream in(std::string(SELKORA_SOURCE_DIR) + "/examples/capture.log", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample with `line` (Shift-JIS, without its line end) after the line
+// of message 8, the last message of the file.
+inline std::string sample_with(const std::string& line) {
+  std::string s = sample();
+  const std::size_t at = s.find("\r\n", s.find("\r\n   8 ") + 2);
+  return s.insert(at + 2, line + "\r\n");
 }
 
 // The sample's message numbers in file order, as their number fields read.
@@ -48,9 +57,7 @@ inline std::string stored(const std::string& head) {
   return line;
 }
 
-inline std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
+using testing::with_name;
 
 // Standard output up to the list screen: banner, the missing configuration
 // file, the mode lines, and the loading of the sample.
@@ -161,11 +168,7 @@ inline ::testing::AssertionResult wait_view(Tmux& t, const View& want, Layout l 
 }
 
 // Box pieces of the dialogs' expected rows, in UTF-8.
-inline std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing::repeat;
 inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 inline std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
 inline std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }

@@ -2,27 +2,15 @@
 // binary in a tmux pane, standard output to a file (raw Shift-JIS) or to the
 // pane.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/sjis_literal.hpp"
+#include "tests/e2e_sample.hpp"
 #include "tests/tmux.hpp"
 
 namespace selkora::e2e {
 namespace {
-
-const std::string kBinary = SELKORA_BINARY;
-
-std::string sample() {
-  std::ifstream in(std::string(SELKORA_SOURCE_DIR) + "/examples/capture.log", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string with_name(std::string format, const std::string& name) {
-  return format.replace(format.find("%s"), 2, name);
-}
 
 // What selkora prints before loading when started as `program` with /A and
 // no configuration file beside it.

@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,14 +22,16 @@ namespace selkora::e2e {
 namespace {
 
 // The frame's cells as tmux keeps them when they come from the terminal's
-// line-drawing set: the VT100 letters, each in its column.
+// line-drawing set: the VT100 letters, each in its column, drawn from that
+// set (not the letters themselves, which tmux shows where the set was
+// never chosen).
 ::testing::AssertionResult line_set_frame(Tmux& t) {
   const Cells cells = t.cells();
   auto fail = [&](const std::string& what) {
     return ::testing::AssertionFailure() << what << "\n" << t.dump();
   };
   if (cells.size() < 25) return fail("fewer than 25 rows");
-  auto at = [&](int r, int c) { return cells[r][c].text; };
+  auto at = [&](int r, int c) { return cells[r][c].line_set ? cells[r][c].text : "not a line"; };
   if (at(0, 0) != "l" || at(0, 79) != "k") return fail("top corners");
   if (at(24, 0) != "m" || at(24, 79) != "j") return fail("bottom corners");
   for (int c = 1; c <= 78; ++c) {
@@ -39,7 +39,8 @@ namespace {
     if ((c < 32 || c > 46) && at(0, c) != "q")
       return fail("top edge at column " + std::to_string(c));
   }
-  if (span(cells, 0, 32, 15) != " Selkora q 2.0 ") return fail("the title");
+  if (span(cells, 0, 32, 15) != " Selkora q 2.0 " || at(0, 41) != "q" || cells[0][33].line_set)
+    return fail("the title");
   for (int r = 1; r <= 23; ++r)
     if (at(r, 0) != "x" || at(r, 79) != "x") return fail("side edges on row " + std::to_string(r));
   return ::testing::AssertionSuccess();
@@ -79,8 +80,8 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
   t.send_keys({"q"});
   EXPECT_EQ(t.exit_status(), 0);
   EXPECT_EQ(t.stdout_bytes().substr(0, 12), "Selkora 2.0\n") << "standard output is unchanged";
-  EXPECT_NE(t.stderr_bytes().find("cannot show Japanese text; run selkora in a UTF-8 locale,"
-                                  " for example LANG=C.UTF-8\n"),
+  EXPECT_NE(t.stderr_bytes().find("cannot show Japanese text;\nselkora: run selkora in a UTF-8"
+                                  " locale, for example LANG=C.UTF-8\n"),
             std::string::npos)
       << t.stderr_bytes();
 }
@@ -91,9 +92,9 @@ TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
 // how wide it draws a line character, tmux draws none at all for EUC-JP's:
 // the lines are drawn in ASCII, which it can show.
 TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
-  if (EucLocale::dir().empty())
-    GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
-  Tmux t(on_sample().set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", "ja_JP.EUC-JP"));
+  if (!EucLocale::missing().empty()) GTEST_SKIP() << EucLocale::missing();
+  Command run = on_sample();
+  Tmux t(EucLocale::apply(run));
   ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));
   auto edges = [&](int top, int bottom, int left, int right) -> ::testing::AssertionResult {
     const Cells c = t.cells();
@@ -141,16 +142,11 @@ TEST(TerminalsE2E, EucJpLocaleDrawsFrameBoxesAndArrows) {
 // row) the line that holds it; the numbers of the marked lines go to the
 // output file.
 TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
-  if (EucLocale::dir().empty())
-    GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
-  std::string capture = sample();
-  const std::size_t at = capture.find("\r\n", capture.find("\r\n   8 ") + 2);
-  capture.insert(at + 2, "   9 12/19 22:30 PCV01234 ①Ⅱ abc"_sj + std::string("\r\n"));
-  Tmux t(Command(kBinary, {"capture.log"})
-             .file("capture.log", capture)
-             .stdout_to_file()
-             .set_env("LOCPATH", EucLocale::dir())
-             .set_env("LC_ALL", EucLocale::kName));
+  if (!EucLocale::missing().empty()) GTEST_SKIP() << EucLocale::missing();
+  Command run = Command(kBinary, {"capture.log"})
+                    .file("capture.log", sample_with("   9 12/19 22:30 PCV01234 ①Ⅱ abc"_sj))
+                    .stdout_to_file();
+  Tmux t(EucLocale::apply(run));
   ASSERT_TRUE(t.wait_for(" Selkora - 2.0 "));  // in ASCII, as above
   // tmux shows EUC-JP text as whatever those bytes are in UTF-8, so its
   // cursor says nothing of what was typed: the box's corner and the count

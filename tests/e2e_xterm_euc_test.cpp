@@ -10,16 +10,12 @@
 // column wide): each row is read as the glyphs it shows, blanks left out.
 //
 // Coordinates: terminal rows from 0.
-#include <sys/stat.h>
-
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/sjis_literal.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
-#include "tests/processes.hpp"
 #include "tests/xterm.hpp"
 
 namespace selkora::e2e {
@@ -62,30 +58,22 @@ int row_with(const Screen& s, const std::string& text) {
 // ASCII after them.
 std::string extra_line() { return "   9 12/19 22:30 PCV01234 ∥￠￡￢①Ⅱ～ abc"_sj; }
 
-std::string capture() {
-  std::string s = sample();
-  std::size_t at = s.find("\r\n", s.find("\r\n   8 ") + 2);
-  return s.insert(at + 2, extra_line() + "\r\n");
-}
+std::string capture() { return sample_with(extra_line()); }
 
 class XtermEucE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (!on_path("luit")) GTEST_SKIP() << "luit is not installed (x11-utils)";
-    struct stat st;
-    if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
-      GTEST_SKIP() << "luit has no JIS X 0208 encoding (xfonts-encodings)";
-    if (EucLocale::dir().empty())
-      GTEST_SKIP() << "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)";
+    const std::string euc = Xterm::missing_for_euc();
+    if (!euc.empty()) GTEST_SKIP() << euc;
   }
 
   // selkora on the capture in xterm -cjk_width under luit, in the EUC-JP
   // locale; standard output on the terminal unless `to_file`.
   std::unique_ptr<Xterm> start(bool to_file) {
     Command run = Command(kBinary, {"capture.log"}).file("capture.log", capture());
-    run.set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", EucLocale::kName);
+    EucLocale::apply(run);
     if (to_file) run.stdout_to_file();
     XtermOptions options;
     options.luit = "eucJP";

@@ -10,8 +10,6 @@
 //
 // Coordinates: terminal rows and columns from 0. The list window's row 1 is
 // terminal row 1 and its column 1 is terminal column 1.
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,11 +23,13 @@
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
 #include "tests/help_text.hpp"
-#include "tests/processes.hpp"
+#include "tests/utf8.hpp"
 #include "tests/xterm.hpp"
 
 namespace selkora::e2e {
 namespace {
+
+using testing::utf8;
 
 // A terminal and how selkora is told about it.
 struct Mode {
@@ -50,17 +50,6 @@ const Mode kModes[] = {
     {"EucWide", true, nullptr, true},
 };
 
-// What an EUC-JP locale under luit (how xterm runs one) needs and lacks
-// here; "" when nothing.
-std::string euc_missing() {
-  if (!on_path("luit")) return "luit is not installed (x11-utils)";
-  struct stat st;
-  if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
-    return "luit has no JIS X 0208 encoding (xfonts-encodings)";
-  if (EucLocale::dir().empty()) return "no EUC-JP locale (localedef or glibc's ja_JP source)";
-  return "";
-}
-
 // selkora with `args`, standard output to a file, in the mode's locale;
 // the xterm of the mode.
 std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input = false) {
@@ -69,7 +58,7 @@ std::unique_ptr<Xterm> start_in(const Mode& mode, Command run, bool real_input =
   options.cjk_width = mode.cjk_width;
   options.real_input = real_input;
   if (mode.euc) {
-    run.set_env("LOCPATH", EucLocale::dir()).set_env("LC_ALL", EucLocale::kName);
+    EucLocale::apply(run);
     options.luit = "eucJP";
   }
   return std::make_unique<Xterm>(run, options);
@@ -102,39 +91,6 @@ struct LineGlyph {
 constexpr LineGlyph kLines[] = {{U'─', '-'}, {U'│', '|'}, {U'┌', '+'},
                                 {U'┐', '+'}, {U'└', '+'}, {U'┘', '+'}};
 
-std::string utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k])); };
-    if (b(i) < 0x80) {
-      out += b(i);
-      i += 1;
-    } else if ((b(i) & 0xE0) == 0xC0) {
-      out += (b(i) & 0x1F) << 6 | (b(i + 1) & 0x3F);
-      i += 2;
-    } else {
-      out += (b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
-      i += 3;
-    }
-  }
-  return out;
-}
-
 const LineGlyph* line_glyph(char32_t cp) {
   for (const LineGlyph& l : kLines)
     if (l.glyph == cp) return &l;
@@ -144,7 +100,7 @@ const LineGlyph* line_glyph(char32_t cp) {
 // The terminal cells of a model text: what each column must show.
 std::vector<std::string> expected_cells(std::string_view model, bool wide) {
   std::vector<std::string> cells;
-  for (char32_t cp : decode(model)) {
+  for (char32_t cp : testing::code_points(model)) {
     bool two = false;
     for (const Range& r : kWide) two = two || (cp >= r.first && cp <= r.last);
     if (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F) || line_glyph(cp) != nullptr) {
@@ -171,7 +127,7 @@ std::string shown(const ScreenCell& cell) {
 
 bool cell_matches(const ScreenCell& cell, const std::string& want) {
   if (cell.text == want) return true;
-  std::u32string w = decode(want);
+  std::u32string w = testing::code_points(want);
   const LineGlyph* l = w.size() == 1 ? line_glyph(w[0]) : nullptr;
   return l != nullptr && cell.text == std::string(1, l->ascii);
 }
@@ -249,24 +205,15 @@ std::string frame_mismatch(const Screen& s, bool wide) {
 // A line of the sample's kind with the ambiguous characters and ASCII after
 // them, appended as message 9: the 23rd line, on the window's last row.
 const std::string kAmbiguousText = "   9 12/19 22:30 PCV01234 ○●※→αβА abc 123";
-std::string ambiguous_line() {
-  // α β А lie outside the _sj table: their code-page-932 codes.
-  return std::string("   9 12/19 22:30 PCV01234 ") + "○●※→"_sj + "\x83\xBF\x83\xC0\x84\x40" +
-         " abc 123";
-}
-
-std::string capture() {
-  std::string s = sample();
-  std::size_t at = s.find("\r\n", s.find("\r\n   8 ") + 2);
-  return s.insert(at + 2, ambiguous_line() + "\r\n");
-}
+std::string capture() { return sample_with("   9 12/19 22:30 PCV01234 ○●※→αβА abc 123"_sj); }
 
 class XtermE2E : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
     std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
+    if (GetParam().euc && !Xterm::missing_for_euc().empty())
+      GTEST_SKIP() << Xterm::missing_for_euc();
   }
 
   // selkora on the sample in the terminal of this mode, standard output to a file.
@@ -423,7 +370,8 @@ class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
   void SetUp() override {
     std::string missing = Xterm::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !euc_missing().empty()) GTEST_SKIP() << euc_missing();
+    if (GetParam().euc && !Xterm::missing_for_euc().empty())
+      GTEST_SKIP() << Xterm::missing_for_euc();
   }
 
   // selkora on 60 numbered lines.

@@ -2,7 +2,8 @@
 #include "tests/emulated_terminal.hpp"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "tests/utf8.hpp"
 
 namespace selkora::testing {
 
@@ -45,14 +46,15 @@ void EmulatedTerminal::play(std::string_view bytes) {
     } else if (b == 0x07) {
       ++bells_;
       ++i;
-    } else if (b == 0x0E || b == 0x0F) {  // SO, SI: the vt100 line-drawing set
-      modes_.line_set = b == 0x0E;
+    } else if (b == 0x0E || b == 0x0F) {  // SO, SI: G1 or G0 from now on
+      shifted_out_ = b == 0x0E;
+      choose_set();
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       faults_.push_back("control byte " + std::to_string(b) + " sent");
       ++i;
     } else {
-      const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      const std::size_t n = std::min<std::size_t>(utf8_length(b), bytes.size() - i);
       glyph(std::string(bytes.substr(i, n)));
       i += n;
     }
@@ -75,8 +77,10 @@ std::size_t EmulatedTerminal::escape(std::string_view s, std::size_t i) {
     case '>':
       modes_.keypad_application = s[i] == '=';
       return i + 1;
-    case '(':  // G0: B ASCII, 0 line drawing
-      modes_.line_set = i + 1 < s.size() && s[i + 1] == '0';
+    case '(':  // G0 or G1 designated: B ASCII, 0 line drawing
+    case ')':
+      (s[i] == '(' ? g0_lines_ : g1_lines_) = i + 1 < s.size() && s[i + 1] == '0';
+      choose_set();
       return i + 2;
     case '[':
       return control_sequence(s, i + 1);
@@ -216,14 +220,11 @@ void EmulatedTerminal::next_row() {
   touched_.assign(touched_.size(), 1);
 }
 
+void EmulatedTerminal::choose_set() { modes_.line_set = shifted_out_ ? g1_lines_ : g0_lines_; }
+
 void EmulatedTerminal::glyph(const std::string& utf8) {
   last_ = utf8;
-  char32_t wc = static_cast<unsigned char>(utf8[0]);
-  if (utf8.size() > 1) {
-    wc &= 0xFF >> (utf8.size() + 1);
-    for (std::size_t k = 1; k < utf8.size(); ++k) wc = wc << 6 | (utf8[k] & 0x3F);
-  }
-  const int width = platform::utf8_columns(wc, ambiguous_wide_);
+  const int width = platform::utf8_columns(code_point(utf8), ambiguous_wide_);
   if (pending_wrap_ || column_ + width > columns_) next_row();
   if (modes_.insert) insert_blanks(width);
   touched_[row_] = 1;
@@ -243,35 +244,16 @@ void EmulatedTerminal::glyph(const std::string& utf8) {
   }
 }
 
-namespace {
-
-std::string utf8_of(char32_t wc) {
-  std::string s;
-  if (wc < 0x80) {
-    s += static_cast<char>(wc);
-  } else if (wc < 0x800) {
-    s += static_cast<char>(0xC0 | wc >> 6);
-    s += static_cast<char>(0x80 | (wc & 0x3F));
-  } else if (wc < 0x10000) {
-    s += static_cast<char>(0xE0 | wc >> 12);
-    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (wc & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | wc >> 18);
-    s += static_cast<char>(0x80 | (wc >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (wc >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (wc & 0x3F));
-  }
-  return s;
+EmulatedTerminal terminal_for(const platform::Terminfo& ti, int rows, int columns) {
+  using platform::FlagCap;
+  return EmulatedTerminal(rows, columns, !ti.flag(FlagCap::kAm) || ti.flag(FlagCap::kXenl));
 }
-
-}  // namespace
 
 EmulatedCell expected_cell(const platform::TermCell& t, bool colours) {
   EmulatedCell c;
   c.text = t.line != 0 ? std::string("<") + t.line + ">"
            : t.wc == 0 ? std::string()
-                       : utf8_of(static_cast<char32_t>(t.wc));
+                       : utf8(static_cast<char32_t>(t.wc));
   const int colour = t.attr & 7;
   c.reverse = (t.attr & 0x200) != 0;
   c.underline = (t.attr & 0x400) != 0;
@@ -290,12 +272,7 @@ EmulatedCell expected_cell(const platform::TermCell& t, bool colours) {
 
 namespace {
 
-std::string describe(const EmulatedCell& c) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "' reverse %d fg %d bold %d underline %d", c.reverse, c.fg, c.bold,
-                c.underline);
-  return "'" + c.text + buf;
-}
+std::string describe(const EmulatedCell& c) { return "'" + c.text + "'" + e2e::rendition(c); }
 
 }  // namespace
 

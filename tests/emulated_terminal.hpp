@@ -12,15 +12,16 @@
 
 #include "platform/display_map.hpp"
 #include "platform/screen_model.hpp"
+#include "platform/terminfo.hpp"
+#include "tests/terminal_text.hpp"
 
 namespace selkora::testing {
 
-struct EmulatedCell {
-  std::string text = " ";  // UTF-8; "" for the right half of a wide glyph; <c> a line-set char
-  bool reverse = false, bold = false, underline = false;
-  int fg = -1;
-  bool operator==(const EmulatedCell&) const = default;
-};
+// A cell as the harnesses read them back (tests/terminal_text.hpp): its
+// text "" for the right half of a wide glyph, "<c>" for the line-drawing
+// set's character c; of the renditions only bold, underline, reverse and
+// the foreground colours 0-7 are ever set.
+using EmulatedCell = e2e::Cell;
 
 // The modes the bytes set; every one off is the terminal as a shell wants
 // it.
@@ -32,7 +33,7 @@ struct EmulatedModes {
   bool mouse_buttons = false;       // ESC [ ? 1000 h
   bool mouse_sgr = false;           // ESC [ ? 1006 h
   bool insert = false;              // ESC [ 4 h
-  bool line_set = false;            // the line-drawing set chosen
+  bool line_set = false;            // the line-drawing set in use (G0, or G1 after SO)
   // The names of the modes that are on, "" when none is.
   std::string on() const;
 };
@@ -73,6 +74,8 @@ class EmulatedTerminal {
   void erase_display(int how);
   void insert_blanks(int n);
   void glyph(const std::string& utf8);
+  // The set in use from the designations and SO/SI.
+  void choose_set();
   void next_row();
   EmulatedCell blank() const { return EmulatedCell{}; }
 
@@ -85,12 +88,19 @@ class EmulatedTerminal {
   int row_ = 0, column_ = 0;
   int saved_row_ = 0, saved_column_ = 0;
   bool pending_wrap_ = false;
+  // G0 and G1 both start as ASCII, as in xterm, tmux and screen: SO shows
+  // the line-drawing set only once G1 has been designated to it (enacs).
+  bool g0_lines_ = false, g1_lines_ = false, shifted_out_ = false;
   EmulatedModes modes_;
   EmulatedCell pen_;
   std::string last_ = " ";
   int bells_ = 0;
   std::vector<std::string> faults_;
 };
+
+// A terminal that wraps as the entry says: at once where it has am but no
+// xenl.
+EmulatedTerminal terminal_for(const platform::Terminfo& ti, int rows, int columns);
 
 // The cell a model cell must become: its glyph as the display map gives
 // it, in its row style (with colours, or their monochrome looks).

@@ -1,6 +1,7 @@
 // A private EUC-JP locale for the end-to-end tests, made once per test
-// binary by localedef from glibc's sources and removed at its end. Run the
-// program with LOCPATH=EucLocale::dir() and LC_ALL=EucLocale::kName.
+// binary by localedef from glibc's sources and removed at its end. A
+// command runs in it through EucLocale::apply (LOCPATH=EucLocale::dir(),
+// LC_ALL=EucLocale::kName).
 #pragma once
 
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/command.hpp"
 
 namespace selkora::e2e {
 
@@ -21,6 +24,15 @@ class EucLocale {
   static const std::string& dir() {
     static EucLocale locale;
     return locale.dir_;
+  }
+  // Why the locale cannot be had here, for a skipped test; "" when it can.
+  static std::string missing() {
+    return dir().empty() ? "no EUC-JP locale: localedef or glibc's ja_JP source is missing (locales)"
+                         : "";
+  }
+  // `run` in the locale.
+  static Command& apply(Command& run) {
+    return run.set_env("LOCPATH", dir()).set_env("LC_ALL", kName);
   }
   ~EucLocale() {
     std::error_code ignored;

@@ -1,6 +1,7 @@
 // Terminal bytes as the input chain reads them, for the tests of the
-// chain and its parsers: a script of bytes, pauses and resizes, and the
-// events it makes, written out so that a failure shows them.
+// chain and its parsers: a script of bytes, pauses and resizes
+// (tests/byte_script.hpp), and the events it makes, written out so that a
+// failure shows them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,65 +15,11 @@
 #include "platform/events.hpp"
 #include "platform/input_chain.hpp"
 #include "platform/replies.hpp"
+#include "tests/byte_script.hpp"
 
 namespace platform::testing {
 
 constexpr int kDelay = 25;
-// In a script: no byte within any bounded wait; the terminal resized; the
-// next byte comes `ms` milliseconds later (a wait shorter than that times
-// out, and the byte comes at the next read).
-constexpr int kPause = -1000;
-constexpr int kResize = -2000;
-constexpr int gap(int ms) { return -3000 - ms; }
-
-// Terminal bytes as the chain would read them, one per read.
-class Script : public ByteSource {
- public:
-  struct Exhausted {};
-  explicit Script(std::vector<int> bytes) : bytes_(std::move(bytes)) {}
-
-  int read_byte(int timeout_ms) override {
-    if (timeout_ms >= 0 && timeout_ms > longest_bounded_wait) longest_bounded_wait = timeout_ms;
-    while (next_ < bytes_.size()) {
-      const int b = bytes_[next_++];
-      if (b == kResize) return kResized;
-      if (b <= gap(0)) {
-        if (timeout_ms >= 0 && timeout_ms < gap(0) - b) return kTimeout;
-        continue;
-      }
-      if (b != kPause) return b;
-      if (timeout_ms >= 0) return kTimeout;  // a pause while waiting forever is nothing
-    }
-    if (timeout_ms < 0) throw Exhausted{};
-    return kTimeout;
-  }
-  // Bytes and resizes not yet read.
-  std::size_t left() const {
-    std::size_t n = 0;
-    for (std::size_t i = next_; i < bytes_.size(); ++i) n += bytes_[i] >= 0 || bytes_[i] == kResize;
-    return n;
-  }
-
-  int longest_bounded_wait = 0;
-
- private:
-  std::vector<int> bytes_;
-  std::size_t next_ = 0;
-};
-
-inline std::vector<int> bytes_of(std::string_view s) {
-  std::vector<int> v;
-  for (char c : s) v.push_back(static_cast<unsigned char>(c));
-  return v;
-}
-
-// Scripts one after the other.
-inline std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const std::vector<int>& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 inline std::string describe(const Event& e) {
   char buf[96];
   switch (e.kind) {

@@ -1,7 +1,6 @@
 // The fixtures of the tests of the list's key loop (src/main_test.cpp,
 // src/main_events_test.cpp): the state a run leaves, runs of the loop on a
-// script of keys, the operations called directly for comparison, and the
-// mouse reports a terminal sends.
+// script of keys and the operations called directly for comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "src/ops.hpp"
 #include "src/screen.hpp"
 #include "src/store.hpp"
+#include "tests/mouse_bytes.hpp"
 #include "tests/support.hpp"
 
 namespace selkora::testing {
@@ -103,19 +103,6 @@ inline ListState direct(const std::vector<Line>& lines, bool framed, void (*befo
   console.type(dialog_keys);
   operation();
   return ListState::take(console.model());
-}
-
-// A mouse report as xterm sends it with mode 1006: button word, the cell
-// (screen-absolute, from 1), press or release.
-inline std::string sgr(int button, int column, int row, bool press = true) {
-  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-         std::to_string(row) + (press ? "M" : "m");
-}
-constexpr int kLeft = 0, kMiddle = 1, kRight = 2, kWheelUp = 64, kWheelDown = 65;
-// The same in the older form of mode 1000 alone.
-inline std::string old_report(int button, int column, int row) {
-  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
-         static_cast<char>(32 + row);
 }
 
 // A page down, ten lines further, and the line there marked: the cursor on

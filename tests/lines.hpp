@@ -1,5 +1,5 @@
-// The lines of a text, for the tests of either layer and the end-to-end
-// tests alike.
+// Texts for the tests of either layer and the end-to-end tests alike: the
+// lines of a text, a text repeated, a message with a name put in.
 #pragma once
 
 #include <string>
@@ -19,6 +19,18 @@ inline std::vector<std::string> split_lines(std::string_view text, std::string_v
     at = next + end.size();
   }
   return lines;
+}
+
+// s, n times over.
+inline std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A message of the program with `name` in place of its "%s".
+inline std::string with_name(std::string format, std::string_view name) {
+  return format.replace(format.find("%s"), 2, name);
 }
 
 }  // namespace selkora::testing

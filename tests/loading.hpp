@@ -18,13 +18,13 @@
 #include "src/loader.hpp"
 #include "src/output.hpp"
 #include "src/store.hpp"
+#include "tests/lines.hpp"
 #include "tests/support.hpp"
 
 namespace selkora::testing {
 
 inline std::string reading(const std::string& name) {
-  std::string s = "\nファイル %s から読み込みます。\n"_sj;
-  return s.replace(s.find("%s"), 2, name);
+  return with_name("\nファイル %s から読み込みます。\n"_sj, name);
 }
 
 inline std::string lines_read(int n) { return std::to_string(n) + "行読み込みました。\n"_sj; }
@@ -47,12 +47,6 @@ inline std::string message_lines(int n) {
     s += line;
   }
   return s;
-}
-
-inline std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 // What one loading left: its exit, its output and every slot and number.

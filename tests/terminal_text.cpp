@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tests/utf8.hpp"
+
 namespace selkora::e2e {
 namespace {
 
@@ -58,20 +60,6 @@ std::vector<int> sgr_parameters(std::string_view params) {
   return p;
 }
 
-char32_t utf8_decode(std::string_view s) {
-  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-  switch (s.size()) {
-    case 2:
-      return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    case 3:
-      return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    case 4:
-      return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default:
-      return s.empty() ? 0 : b(0);
-  }
-}
-
 }  // namespace
 
 void apply_sgr(std::string_view params, Cell& pen) {
@@ -107,14 +95,8 @@ std::string rendition(const Cell& cell) {
   if (cell.blink) out += " blink";
   if (cell.fg >= 0) out += " fg " + std::to_string(cell.fg);
   if (cell.bg >= 0) out += " bg " + std::to_string(cell.bg);
+  if (cell.line_set) out += " line-drawing set";
   return out;
-}
-
-int utf8_length(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
 }
 
 int glyph_columns(std::string_view glyph) {
@@ -126,7 +108,7 @@ int glyph_columns(std::string_view glyph) {
       {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
       {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD},
   };
-  const char32_t cp = utf8_decode(glyph);
+  const char32_t cp = testing::code_point(glyph);
   for (const Range& r : kWide)
     if (cp >= r.first && cp <= r.last) return 2;
   return 1;
@@ -136,6 +118,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
   CellGrid rows(static_cast<std::size_t>(height),
                 std::vector<Cell>(static_cast<std::size_t>(width)));
   Cell pen;
+  bool line_set = false;  // apart from the pen: SGR 0 does not end it
   int row = 0, column = 0;
   std::size_t i = 0;
   while (i < text.size() && row < height) {
@@ -146,6 +129,9 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
       ++i;
     } else if (c == '\r') {
       ++i;
+    } else if (c == 0x0E || c == 0x0F) {  // SO, SI
+      line_set = c == 0x0E;
+      ++i;
     } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
@@ -154,7 +140,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
     } else if (c == 0x1B) {
       i += format.other_escape_size;
     } else {
-      const std::size_t n = std::min<std::size_t>(utf8_length(c), text.size() - i);
+      const std::size_t n = std::min<std::size_t>(testing::utf8_length(c), text.size() - i);
       const std::string_view glyph = text.substr(i, n);
       i += n;
       const int columns = format.measure_widths ? glyph_columns(glyph) : 1;
@@ -162,6 +148,7 @@ CellGrid parse_capture(std::string_view text, int width, int height, const Captu
         Cell& cell = rows[row][column];
         cell = pen;
         cell.text = std::string(glyph);
+        cell.line_set = line_set;
         if (columns == 2 && column + 1 < width) {
           rows[row][column + 1] = pen;
           rows[row][column + 1].text.clear();

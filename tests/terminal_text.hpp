@@ -22,6 +22,9 @@ struct Cell {
   std::string text = " ";
   bool reverse = false, bold = false, underline = false, blink = false;
   int fg = -1, bg = -1;  // colour numbers 0-255, 256 for a true colour; -1 is the default
+  // Drawn from the terminal's line-drawing set: tmux writes such cells
+  // between SO and SI, as the VT100 letters (q for a horizontal line).
+  bool line_set = false;
   // True for the right half of a wide glyph, in either harness's form.
   bool right_half() const { return text.empty() || text == kRightHalf; }
   bool operator==(const Cell&) const = default;
@@ -37,10 +40,6 @@ void apply_sgr(std::string_view params, Cell& pen);
 // The rendition for failure messages: " reverse bold fg 3" and the like, ""
 // for the default one.
 std::string rendition(const Cell& cell);
-
-// The bytes of the UTF-8 sequence that `lead` opens (1 for a byte that
-// opens none).
-int utf8_length(unsigned char lead);
 
 // The columns a UTF-8 glyph takes: two for the East Asian wide and
 // full-width ranges selkora shows, one otherwise.
@@ -61,7 +60,8 @@ struct CaptureFormat {
 
 // Parses a capture into height rows of width cells: a line per row (CR
 // ignored), glyphs past the width and lines past the height dropped, the
-// cells it leaves out blank. Never fails; malformed input gives odd cells.
+// cells it leaves out blank; the cells from an SO to the next SI are in the
+// line-drawing set. Never fails; malformed input gives odd cells.
 CellGrid parse_capture(std::string_view text, int width, int height, const CaptureFormat& format);
 
 }  // namespace selkora::e2e

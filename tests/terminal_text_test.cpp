@@ -100,6 +100,22 @@ TEST(TerminalText, TmuxCaptureHoldsTheRenditionAndMeasuresGlyphs) {
   EXPECT_EQ(texts(rows[3]), "a|b|c|d|\xE6\xBC\xA2");
 }
 
+// tmux writes the cells of the line-drawing set between SO and SI, which
+// take no column; an SGR reset inside does not end the set.
+TEST(TerminalText, TmuxCaptureMarksTheLineDrawingSet) {
+  const std::string text =
+      "\x0Elq\x1B[0mk\x0F x\n"
+      "\x0Eq\n"
+      "q";
+  const CellGrid rows = parse_capture(text, 5, 3, kTmuxLike);
+  EXPECT_EQ(texts(rows[0]), "l|q|k| |x");
+  for (int c = 0; c < 5; ++c)
+    EXPECT_EQ(rows[0][c].line_set, c < 3) << "column " << c << rendition(rows[0][c]);
+  EXPECT_TRUE(rows[1][0].line_set);
+  EXPECT_TRUE(rows[2][0].line_set) << "the set holds across the line end";
+  EXPECT_EQ(rendition(rows[1][0]), " line-drawing set");
+}
+
 // xterm's dump: ESC # 5 and CR LF around each row, the codes before every
 // cell that has any, the right half a glyph of its own.
 TEST(TerminalText, XtermDumpGivesEachCellItsOwnRendition) {

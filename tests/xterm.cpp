@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/euc_locale.hpp"
 #include "tests/processes.hpp"
 
 namespace selkora::e2e {
@@ -46,6 +48,14 @@ std::string Xterm::missing_tool() {
   for (const char* tool : {"xterm", "Xvfb", "xdotool"})
     if (!on_path(tool)) return tool;
   return "";
+}
+
+std::string Xterm::missing_for_euc() {
+  if (!on_path("luit")) return "luit is not installed (x11-utils)";
+  struct stat st;
+  if (::stat("/usr/share/fonts/X11/encodings/large/jisx0208.1990-0.enc.gz", &st) != 0)
+    return "luit has no JIS X 0208 encoding (xfonts-encodings)";
+  return EucLocale::missing();
 }
 
 Xterm::Xterm(Command run, XtermOptions options) : width_(run.width), height_(run.height) {

@@ -55,6 +55,9 @@ class Xterm {
  public:
   // The first of xterm, Xvfb and xdotool not on PATH, or "" when all are.
   static std::string missing_tool();
+  // What an EUC-JP locale under luit (how xterm runs one) needs and lacks
+  // here, or "" when nothing.
+  static std::string missing_for_euc();
 
   // Starts Xvfb, then xterm with run.argv as its command (through a wrapper
   // that records the pid, the exit status and the redirected output). Fails

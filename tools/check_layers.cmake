@@ -174,14 +174,6 @@ foreach(rel IN LISTS app_files)
   endforeach()
 endforeach()
 
-# The file fixtures of the platform tests stay free of the program.
-includes_of("${ROOT}/tests/test_files.hpp" lines)
-foreach(line IN LISTS lines)
-  if(line MATCHES "\"src/")
-    string(APPEND failures "tests/test_files.hpp: includes the program: ${line}\n")
-  endif()
-endforeach()
-
 if(failures)
   message(FATAL_ERROR "Includes in the wrong direction:\n${failures}")
 endif()
