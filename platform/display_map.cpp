@@ -145,6 +145,8 @@ bool is_ambiguous(char32_t wc) {
 struct DisplayMap::Impl {
   Impl(const sjis::Codeset& c, DisplayMode m) : codeset(c), mode(std::move(m)) {}
 
+  std::uint64_t revision = 0;
+
   // In a terminal that draws ambiguous-width characters two columns wide,
   // its line-drawing set is two columns wide too (xterm -cjk_width).
   bool has_line(char vt100) const {
@@ -282,10 +284,13 @@ DisplayMap::~DisplayMap() = default;
 const DisplayMode& DisplayMap::mode() const { return impl_->mode; }
 
 void DisplayMap::set_mode(DisplayMode mode) {
+  ++impl_->revision;
   impl_->mode = std::move(mode);
   impl_->question_made = false;
   for (auto& block : impl_->blocks) block.reset();
 }
+
+std::uint64_t DisplayMap::revision() const { return impl_->revision; }
 
 const DisplayMap::Glyph* DisplayMap::question_glyph() const {
   if (!impl_->question_made) impl_->make_question();

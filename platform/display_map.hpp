@@ -66,6 +66,9 @@ class DisplayMap {
   const DisplayMode& mode() const;
   // Changes the mode; every glyph is worked out again.
   void set_mode(DisplayMode mode);
+  // Counts the changes of mode, so that a user of glyphs can tell when what
+  // it keeps of them is out of date.
+  std::uint64_t revision() const;
   const sjis::Codeset& codeset() const;
 
   // The glyph of the character `code` in a cell of `cell_width` columns (1

@@ -322,6 +322,23 @@ void Painter::put_glyph(const Cell& cell, int cell_width, int column) {
     put_text(g.pad_text, g.pad_length, cell.attr, g.pad_line != 0, 1);
 }
 
+bool Painter::plain_ascii(const Cell& cell) {
+  if (cell.width != 1 || cell.ch >= 0x80) return false;
+  if (map_revision_ != map_.revision()) {
+    std::fill(std::begin(ascii_plain_), std::end(ascii_plain_), std::int8_t{-1});
+    map_revision_ = map_.revision();
+  }
+  std::int8_t& known = ascii_plain_[cell.ch];
+  if (known < 0) {
+    const DisplayMap::Glyph& g = map_.glyph(cell.ch, 1);
+    known = g.length == 1 && g.text[0] == static_cast<char>(cell.ch) && g.columns == 1 &&
+                    g.line == 0
+                ? 1
+                : 0;
+  }
+  return known == 1;
+}
+
 void Painter::put_cell(const Cell* model, int row, int column) {
   const Cell& c = model[column];
   const int w = c.width == 2 && column + 1 < kColumns ? 2 : c.width == 0 ? 0 : 1;
@@ -412,19 +429,29 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
       }
       // Equal one-byte glyphs: one and a repeat count.
       const Cell& cell = model[x];
+      const bool ascii = plain_ascii(cell);
       if (has_rep_ && cell.width == 1) {
-        const DisplayMap::Glyph& g = map_.glyph(cell.ch, 1);
-        if (g.length == 1 && g.columns == 1) {
+        const DisplayMap::Glyph& g = ascii ? DisplayMap::broken() : map_.glyph(cell.ch, 1);
+        if (ascii || (g.length == 1 && g.columns == 1)) {
           int n = 1;
           while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
           if (n >= kRepeatRun) {
-            set_rendition(cell.attr, g.line != 0);
-            ti_.append_param(StringCap::kRep, static_cast<unsigned char>(g.text[0]), n, out_);
+            set_rendition(cell.attr, !ascii && g.line != 0);
+            const int byte = ascii ? cell.ch : static_cast<unsigned char>(g.text[0]);
+            ti_.append_param(StringCap::kRep, byte, n, out_);
             at_.column += n;
             x += n;
             continue;
           }
         }
+      }
+      // Plain ASCII goes out as itself, but in the screen's last cell.
+      if (ascii && !(row == term_rows_ - 1 && x == term_columns_ - 1 && am_ && !xenl_)) {
+        set_rendition(cell.attr, false);
+        out_->push_back(static_cast<char>(cell.ch));
+        if (++at_.column >= term_columns_) at_ = Position{};
+        ++x;
+        continue;
       }
       put_cell(model, row, x);
       x += cell.width == 2 && x + 1 < kColumns ? 2 : 1;

@@ -95,6 +95,9 @@ class Painter {
   void paint_row(const Cell* model, Cell* shown, int row);
   void put_cell(const Cell* model, int row, int column);
   void put_glyph(const Cell& cell, int cell_width, int column);
+  // True for a cell the terminal shows as the cell's own ASCII byte in one
+  // column outside the line-drawing set: the cell's glyph need not be looked up.
+  bool plain_ascii(const Cell& cell);
   void put_last_cell(const Cell* model, int row, int column);
   void place_cursor(const ScreenModel& model);
   void clear_screen(int model_rows);
@@ -131,6 +134,10 @@ class Painter {
   Position at_;
   int rendition_ = -1;  // attr << 1 | line of the current rendition; -1 unknown
   std::vector<std::pair<int, std::string>> renditions_;  // made on first use
+  // Of each ASCII byte: 1 when its glyph is the byte itself, 0 when not, -1
+  // not yet known; for the display map's revision map_revision_.
+  std::int8_t ascii_plain_[0x80] = {};
+  std::uint64_t map_revision_ = ~std::uint64_t{0};
 };
 
 }  // namespace platform

@@ -42,24 +42,11 @@ void ScreenModel::resize(int rows) {
   ++generation_;
 }
 
-Cell& ScreenModel::at(int column, int row) {
-  return cells_[static_cast<std::size_t>(row - 1) * kColumns +
-                static_cast<std::size_t>(column - 1)];
-}
-
 const Cell& ScreenModel::cell(int column, int row) const {
   static const Cell outside{};
   if (column < 1 || column > kColumns || row < 1 || row > rows_) return outside;
   return cells_[static_cast<std::size_t>(row - 1) * kColumns +
                 static_cast<std::size_t>(column - 1)];
-}
-
-void ScreenModel::set(int column, int row, const Cell& value) {
-  Cell& c = at(column, row);
-  if (c != value) {
-    c = value;
-    ++generation_;
-  }
 }
 
 // Before (column, row) is overwritten: the other half of a two-column
@@ -70,42 +57,57 @@ void ScreenModel::unlink(int column, int row) {
   if (c.width == 0 && column > 1) set(column - 1, row, blank(at(column - 1, row).attr));
 }
 
-// After cells were moved or blanked without regard to pairs (a window
-// narrower than the screen cuts characters at its edges): every half
-// without its partner becomes a blank.
-void ScreenModel::repair_row(int row) {
-  for (int c = 1; c <= kColumns; ++c) {
-    const Cell& x = at(c, row);
-    if (x.width == 2) {
-      const bool paired = c < kColumns && at(c + 1, row).width == 0 && at(c + 1, row).ch == x.ch;
-      if (!paired) set(c, row, blank(x.attr));
-    } else if (x.width == 0) {
-      const bool paired = c > 1 && at(c - 1, row).width == 2 && at(c - 1, row).ch == x.ch;
-      if (!paired) set(c, row, blank(x.attr));
-    }
+// A half without its partner becomes a blank. Pairs wholly inside or
+// wholly outside an overwritten span stay whole, so only the halves at its
+// edges (inside and just outside) need looking at, left to right.
+void ScreenModel::repair_cell(int column, int row) {
+  if (column < 1 || column > kColumns) return;
+  const Cell& x = at(column, row);
+  if (x.width == 2) {
+    const bool paired =
+        column < kColumns && at(column + 1, row).width == 0 && at(column + 1, row).ch == x.ch;
+    if (!paired) set(column, row, blank(x.attr));
+  } else if (x.width == 0) {
+    const bool paired =
+        column > 1 && at(column - 1, row).width == 2 && at(column - 1, row).ch == x.ch;
+    if (!paired) set(column, row, blank(x.attr));
   }
+}
+
+void ScreenModel::repair_edges(int row, int from, int to) {
+  repair_cell(from - 1, row);
+  repair_cell(from, row);
+  if (to != from) repair_cell(to, row);
+  repair_cell(to + 1, row);
 }
 
 void ScreenModel::blank_span(int row, int from_column, int to_column) {
   for (int c = from_column; c <= to_column; ++c) set(c, row, blank(kNormalAttribute));
 }
 
+void ScreenModel::copy_row_span(int from, int to) {
+  const Cell* source = &at(left_, from);
+  Cell* target = &at(left_, to);
+  const auto n = static_cast<std::size_t>(right_ - left_ + 1);
+  if (std::equal(source, source + n, target)) return;
+  std::copy(source, source + n, target);
+  ++generation_;
+}
+
 // Rows first..last-1 of the window take the contents of the row below; the
 // last row becomes blank.
 void ScreenModel::pull_rows_up(int first, int last) {
-  for (int r = first; r < last; ++r)
-    for (int c = left_; c <= right_; ++c) set(c, r, at(c, r + 1));
+  for (int r = first; r < last; ++r) copy_row_span(r + 1, r);
   blank_span(last, left_, right_);
-  for (int r = first; r <= last; ++r) repair_row(r);
+  for (int r = first; r <= last; ++r) repair_edges(r, left_, right_);
 }
 
 // Rows first+1..last of the window take the contents of the row above; the
 // first row becomes blank.
 void ScreenModel::push_rows_down(int first, int last) {
-  for (int r = last; r > first; --r)
-    for (int c = left_; c <= right_; ++c) set(c, r, at(c, r - 1));
+  for (int r = last; r > first; --r) copy_row_span(r - 1, r);
   blank_span(first, left_, right_);
-  for (int r = first; r <= last; ++r) repair_row(r);
+  for (int r = first; r <= last; ++r) repair_edges(r, left_, right_);
 }
 
 void ScreenModel::line_feed() {
@@ -211,13 +213,13 @@ void ScreenModel::gotoxy(int x, int y) {
 void ScreenModel::clreol() {
   const int row = cursor_row();
   blank_span(row, cursor_column(), right_);
-  repair_row(row);
+  repair_edges(row, cursor_column(), right_);
 }
 
 void ScreenModel::clrscr() {
   for (int r = top_; r <= bottom_; ++r) {
     blank_span(r, left_, right_);
-    repair_row(r);
+    repair_edges(r, left_, right_);
   }
   cx_ = cy_ = 1;
 }

@@ -91,11 +91,25 @@ class ScreenModel {
   std::uint64_t generation() const { return generation_; }
 
  private:
-  Cell& at(int column, int row);
-  void set(int column, int row, const Cell& value);  // counts a change
+  Cell& at(int column, int row) {
+    return cells_[static_cast<std::size_t>(row - 1) * kColumns +
+                  static_cast<std::size_t>(column - 1)];
+  }
+  void set(int column, int row, const Cell& value) {  // counts a change
+    Cell& c = at(column, row);
+    if (c != value) {
+      c = value;
+      ++generation_;
+    }
+  }
   void unlink(int column, int row);
-  void repair_row(int row);
+  // Columns from..to of a row were overwritten without regard to pairs:
+  // the halves at the span's edges that lost their partners become blanks.
+  void repair_edges(int row, int from, int to);
+  void repair_cell(int column, int row);
   void blank_span(int row, int from_column, int to_column);
+  // Columns left_..right_ of row `to` take those of row `from`.
+  void copy_row_span(int from, int to);
   void pull_rows_up(int first, int last);
   void push_rows_down(int first, int last);
   void line_feed();  // at the window's bottom row it scrolls the window
