@@ -4,8 +4,9 @@
 // awaited, and the chain never reads past the bytes it was given.
 //
 // Input: byte 0 picks the codeset, whether the terminal has keys of its
-// own (among them the SCO console's ESC [ M) and whether the width
-// question's answer is awaited; then the bytes.
+// own (among them the SCO console's ESC [ M), whether some are heads of
+// others (ESC [ 1, ESC [ 1 ;) and whether the width question's answer is
+// awaited; then the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* codeset = platform::testing::kFuzzCodesets[data[0] & 3];
   std::vector<std::pair<std::string, platform::Key>> extra;
   if ((data[0] & 4) != 0)
-    extra = {{"\x1bOA", {scan::kUp, 0}}, {"\x1b[11~", {scan::kHelp, 0}}, {"\x1b[M", {scan::kF2, 0}}};
+    extra = {
+        {"\x1bOA", {scan::kUp, 0}}, {"\x1b[11~", {scan::kHelp, 0}}, {"\x1b[M", {scan::kF2, 0}}};
+  // Key strings that are heads of others and of the cursor answer.
+  if ((data[0] & 16) != 0)
+    extra.insert(extra.end(), {{"\x1b[1", {scan::kF3, 0}}, {"\x1b[1;", {scan::kF4, 0}}});
   platform::Replies replies;
   const bool awaited = (data[0] & 8) != 0;
   if (awaited) replies.await_cursor_report(1, 21, 23);

@@ -21,30 +21,54 @@ struct MainKey {
   char plain, shifted;
 };
 constexpr MainKey kMainKeys[] = {
-    {scan::k1, '1', '!'},          {scan::k2, '2', '"'},
-    {scan::k3, '3', '#'},          {scan::k4, '4', '$'},
-    {scan::k5, '5', '%'},          {scan::k6, '6', '&'},
-    {scan::k7, '7', '\''},         {scan::k8, '8', '('},
-    {scan::k9, '9', ')'},          {scan::k0, '0', '0'},
-    {scan::kMinus, '-', '='},      {scan::kCaret, '^', '`'},
-    {scan::kYen, '\\', '|'},       {scan::kQ, 'q', 'Q'},
-    {scan::kW, 'w', 'W'},          {scan::kE, 'e', 'E'},
-    {scan::kR, 'r', 'R'},          {scan::kT, 't', 'T'},
-    {scan::kY, 'y', 'Y'},          {scan::kU, 'u', 'U'},
-    {scan::kI, 'i', 'I'},          {scan::kO, 'o', 'O'},
-    {scan::kP, 'p', 'P'},          {scan::kAt, '@', '~'},
-    {scan::kLeftBracket, '[', '{'}, {scan::kA, 'a', 'A'},
-    {scan::kS, 's', 'S'},          {scan::kD, 'd', 'D'},
-    {scan::kF, 'f', 'F'},          {scan::kG, 'g', 'G'},
-    {scan::kH, 'h', 'H'},          {scan::kJ, 'j', 'J'},
-    {scan::kK, 'k', 'K'},          {scan::kL, 'l', 'L'},
-    {scan::kSemicolon, ';', '+'},  {scan::kColon, ':', '*'},
-    {scan::kRightBracket, ']', '}'}, {scan::kZ, 'z', 'Z'},
-    {scan::kX, 'x', 'X'},          {scan::kC, 'c', 'C'},
-    {scan::kV, 'v', 'V'},          {scan::kB, 'b', 'B'},
-    {scan::kN, 'n', 'N'},          {scan::kM, 'm', 'M'},
-    {scan::kComma, ',', '<'},      {scan::kPeriod, '.', '>'},
-    {scan::kSlash, '/', '?'},      {scan::kUnderscore, '_', '_'},
+    {scan::k1, '1', '!'},
+    {scan::k2, '2', '"'},
+    {scan::k3, '3', '#'},
+    {scan::k4, '4', '$'},
+    {scan::k5, '5', '%'},
+    {scan::k6, '6', '&'},
+    {scan::k7, '7', '\''},
+    {scan::k8, '8', '('},
+    {scan::k9, '9', ')'},
+    {scan::k0, '0', '0'},
+    {scan::kMinus, '-', '='},
+    {scan::kCaret, '^', '`'},
+    {scan::kYen, '\\', '|'},
+    {scan::kQ, 'q', 'Q'},
+    {scan::kW, 'w', 'W'},
+    {scan::kE, 'e', 'E'},
+    {scan::kR, 'r', 'R'},
+    {scan::kT, 't', 'T'},
+    {scan::kY, 'y', 'Y'},
+    {scan::kU, 'u', 'U'},
+    {scan::kI, 'i', 'I'},
+    {scan::kO, 'o', 'O'},
+    {scan::kP, 'p', 'P'},
+    {scan::kAt, '@', '~'},
+    {scan::kLeftBracket, '[', '{'},
+    {scan::kA, 'a', 'A'},
+    {scan::kS, 's', 'S'},
+    {scan::kD, 'd', 'D'},
+    {scan::kF, 'f', 'F'},
+    {scan::kG, 'g', 'G'},
+    {scan::kH, 'h', 'H'},
+    {scan::kJ, 'j', 'J'},
+    {scan::kK, 'k', 'K'},
+    {scan::kL, 'l', 'L'},
+    {scan::kSemicolon, ';', '+'},
+    {scan::kColon, ':', '*'},
+    {scan::kRightBracket, ']', '}'},
+    {scan::kZ, 'z', 'Z'},
+    {scan::kX, 'x', 'X'},
+    {scan::kC, 'c', 'C'},
+    {scan::kV, 'v', 'V'},
+    {scan::kB, 'b', 'B'},
+    {scan::kN, 'n', 'N'},
+    {scan::kM, 'm', 'M'},
+    {scan::kComma, ',', '<'},
+    {scan::kPeriod, '.', '>'},
+    {scan::kSlash, '/', '?'},
+    {scan::kUnderscore, '_', '_'},
     {scan::kSpace, ' ', ' '},
 };
 
@@ -92,45 +116,73 @@ struct Sequence {
 };
 constexpr Key named(std::uint8_t code) { return {code, 0}; }
 constexpr Sequence kBuiltIn[] = {
-    {"[A", named(scan::kUp)},           {"[B", named(scan::kDown)},
-    {"[C", named(scan::kRight)},        {"[D", named(scan::kLeft)},
-    {"OA", named(scan::kUp)},           {"OB", named(scan::kDown)},
-    {"OC", named(scan::kRight)},        {"OD", named(scan::kLeft)},
-    {"[H", named(scan::kHome)},         {"[1~", named(scan::kHome)},
-    {"OH", named(scan::kHome)},         {"[7~", named(scan::kHome)},
-    {"[1;2H", named(scan::kShiftHome)}, {"[1;2~", named(scan::kShiftHome)},
-    {"O2H", named(scan::kShiftHome)},   {"[7$", named(scan::kShiftHome)},
-    {"[5~", named(scan::kRollDown)},    // Page Up
-    {"[6~", named(scan::kRollUp)},      // Page Down
-    {"[2~", named(scan::kIns)},         {"[3~", named(scan::kDel)},
-    {"OP", named(scan::kHelp)},         {"OQ", named(scan::kF2)},
-    {"OR", named(scan::kF3)},           {"OS", named(scan::kF4)},
-    {"[11~", named(scan::kHelp)},       {"[12~", named(scan::kF2)},
-    {"[13~", named(scan::kF3)},         {"[14~", named(scan::kF4)},
-    {"[[A", named(scan::kHelp)},        {"[[B", named(scan::kF2)},
-    {"[[C", named(scan::kF3)},          {"[[D", named(scan::kF4)},
-    {"[[E", named(scan::kF5)},          {"[15~", named(scan::kF5)},
-    {"[17~", named(scan::kF6)},         {"[18~", named(scan::kF7)},
-    {"[19~", named(scan::kF8)},         {"[20~", named(scan::kF9)},
+    {"[A", named(scan::kUp)},
+    {"[B", named(scan::kDown)},
+    {"[C", named(scan::kRight)},
+    {"[D", named(scan::kLeft)},
+    {"OA", named(scan::kUp)},
+    {"OB", named(scan::kDown)},
+    {"OC", named(scan::kRight)},
+    {"OD", named(scan::kLeft)},
+    {"[H", named(scan::kHome)},
+    {"[1~", named(scan::kHome)},
+    {"OH", named(scan::kHome)},
+    {"[7~", named(scan::kHome)},
+    {"[1;2H", named(scan::kShiftHome)},
+    {"[1;2~", named(scan::kShiftHome)},
+    {"O2H", named(scan::kShiftHome)},
+    {"[7$", named(scan::kShiftHome)},
+    {"[5~", named(scan::kRollDown)},  // Page Up
+    {"[6~", named(scan::kRollUp)},    // Page Down
+    {"[2~", named(scan::kIns)},
+    {"[3~", named(scan::kDel)},
+    {"OP", named(scan::kHelp)},
+    {"OQ", named(scan::kF2)},
+    {"OR", named(scan::kF3)},
+    {"OS", named(scan::kF4)},
+    {"[11~", named(scan::kHelp)},
+    {"[12~", named(scan::kF2)},
+    {"[13~", named(scan::kF3)},
+    {"[14~", named(scan::kF4)},
+    {"[[A", named(scan::kHelp)},
+    {"[[B", named(scan::kF2)},
+    {"[[C", named(scan::kF3)},
+    {"[[D", named(scan::kF4)},
+    {"[[E", named(scan::kF5)},
+    {"[15~", named(scan::kF5)},
+    {"[17~", named(scan::kF6)},
+    {"[18~", named(scan::kF7)},
+    {"[19~", named(scan::kF8)},
+    {"[20~", named(scan::kF9)},
     {"[21~", named(scan::kF10)},
     // The keypad in the application mode that the keypad mode (smkx) turns
     // on: each key with the character it types in the numeric mode.
-    {"Op", {scan::kPad0, '0'}},         {"Oq", {scan::kPad1, '1'}},
-    {"Or", {scan::kPad2, '2'}},         {"Os", {scan::kPad3, '3'}},
-    {"Ot", {scan::kPad4, '4'}},         {"Ou", {scan::kPad5, '5'}},
-    {"Ov", {scan::kPad6, '6'}},         {"Ow", {scan::kPad7, '7'}},
-    {"Ox", {scan::kPad8, '8'}},         {"Oy", {scan::kPad9, '9'}},
-    {"Ok", {scan::kPadPlus, '+'}},      {"Om", {scan::kPadMinus, '-'}},
-    {"Oj", {scan::kPadStar, '*'}},      {"Oo", {scan::kPadSlash, '/'}},
-    {"On", {scan::kPadPeriod, '.'}},    {"Ol", {scan::kPadComma, ','}},
-    {"OX", {scan::kPadEquals, '='}},    {"OM", {scan::kReturn, 0x0D}},
+    {"Op", {scan::kPad0, '0'}},
+    {"Oq", {scan::kPad1, '1'}},
+    {"Or", {scan::kPad2, '2'}},
+    {"Os", {scan::kPad3, '3'}},
+    {"Ot", {scan::kPad4, '4'}},
+    {"Ou", {scan::kPad5, '5'}},
+    {"Ov", {scan::kPad6, '6'}},
+    {"Ow", {scan::kPad7, '7'}},
+    {"Ox", {scan::kPad8, '8'}},
+    {"Oy", {scan::kPad9, '9'}},
+    {"Ok", {scan::kPadPlus, '+'}},
+    {"Om", {scan::kPadMinus, '-'}},
+    {"Oj", {scan::kPadStar, '*'}},
+    {"Oo", {scan::kPadSlash, '/'}},
+    {"On", {scan::kPadPeriod, '.'}},
+    {"Ol", {scan::kPadComma, ','}},
+    {"OX", {scan::kPadEquals, '='}},
+    {"OM", {scan::kReturn, 0x0D}},
 };
 
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool fits_sequence(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-
-unsigned char byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned char byte_at(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
 
 Parsed key(std::size_t length, Key k) { return Parsed::complete(length, Event::of(k)); }
 
@@ -166,19 +218,39 @@ Parsed KeyDecoder::parse(std::string_view input, bool expired) const {
   return key(1 + inner.length, kNoOp);
 }
 
-// input begins with ESC and a byte that is not ESC.
+// input begins with ESC and a byte that is not ESC. The longest key its
+// bytes make wins: a key string that is the head of another (an entry's
+// ESC [ 1 before Home's ESC [ 1 ~) is that key only when no more of the
+// longer one comes.
 Parsed KeyDecoder::sequence(std::string_view input, bool expired) const {
-  for (std::size_t length = 2;; ++length) {
+  std::size_t matched = 0;  // the length of the longest key found, 0 for none
+  Key found = kNoOp;
+  for (std::size_t length = 2; length <= input.size(); ++length) {
     const std::string_view seq = input.substr(0, length);
-    bool longer = false;
+    bool exact = false, longer = false;
     for (const auto& [bytes, k] : sequences_) {
-      if (bytes == seq) return key(length, k);
-      if (bytes.size() > length && bytes.compare(0, length, seq) == 0) longer = true;
+      if (!exact && bytes == seq) {
+        exact = true;  // the first of equal strings: the terminal's own
+        found = k;
+      } else if (bytes.size() > length && bytes.compare(0, length, seq) == 0) {
+        longer = true;
+      }
     }
+    if (exact) matched = length;
     if (!longer) break;
-    // Cut short: what came is dropped.
-    if (input.size() == length) return expired ? key(length, kNoOp) : Parsed::partial();
+    if (length == input.size()) {
+      if (!expired) return Parsed::partial();
+      // Cut short: what came is the key it holds, or dropped.
+      return matched != 0 ? key(matched, found) : key(length, kNoOp);
+    }
   }
+  // A key string that stops inside a control sequence which the bytes after
+  // it carry on (ESC [ 1, then ; 5 A) is not that key: the whole sequence
+  // is one that no key has, never keys of its own bytes.
+  const bool carried_on = matched != 0 && matched < input.size() && byte_at(input, 1) == '[' &&
+                          !is_final(byte_at(input, matched - 1)) &&
+                          fits_sequence(byte_at(input, matched));
+  if (matched != 0 && !carried_on) return key(matched, found);
   return skip_sequence(input, expired);
 }
 
@@ -216,11 +288,10 @@ Parsed KeyDecoder::character(std::string_view input, std::size_t start, bool exp
     switch (input_.feed(byte_at(input, i), &sjis)) {
       case sjis::InputConverter::Result::kDone:
         if (sjis.empty()) return Parsed::complete(fed);
-        if (sjis.size() == 1)
-          return key(fed, {scan::kNoOp, static_cast<std::uint8_t>(sjis[0])});
-        return Parsed::complete(
-            fed, Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[0])}),
-            Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[1])}));
+        if (sjis.size() == 1) return key(fed, {scan::kNoOp, static_cast<std::uint8_t>(sjis[0])});
+        return Parsed::complete(fed,
+                                Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[0])}),
+                                Event::of(Key{scan::kNoOp, static_cast<std::uint8_t>(sjis[1])}));
       case sjis::InputConverter::Result::kInvalid:
         // The byte that broke the character may begin the next key.
         return Parsed::complete(fed > 1 ? fed - 1 : 1);

@@ -135,9 +135,9 @@ TEST(KeyDecoder, ApplicationKeypad) {
     Key key;
   };
   const std::vector<Case> cases = {
-      {"\x1bOr", {scan::kPad2, '2'}}, {"\x1bOt", {scan::kPad4, '4'}},
-      {"\x1bOv", {scan::kPad6, '6'}}, {"\x1bOx", {scan::kPad8, '8'}},
-      {"\x1bOp", {scan::kPad0, '0'}}, {"\x1bOy", {scan::kPad9, '9'}},
+      {"\x1bOr", {scan::kPad2, '2'}},    {"\x1bOt", {scan::kPad4, '4'}},
+      {"\x1bOv", {scan::kPad6, '6'}},    {"\x1bOx", {scan::kPad8, '8'}},
+      {"\x1bOp", {scan::kPad0, '0'}},    {"\x1bOy", {scan::kPad9, '9'}},
       {"\x1bOk", {scan::kPadPlus, '+'}}, {"\x1bOn", {scan::kPadPeriod, '.'}},
       {"\x1bOM", {scan::kReturn, 0x0D}},
   };
@@ -193,6 +193,36 @@ TEST(KeyDecoder, TerminalSequencesComeFirst) {
   KeyDecoder decoder("UTF-8", extra);
   EXPECT_TRUE(decoder.has_sequence("\x1b[25~"));
   EXPECT_FALSE(decoder.has_sequence("\x1b[B")) << "a built-in sequence is not the terminal's";
+}
+
+// A key string that is the head of another (an entry's F1 as ESC [ 1,
+// the head of Home's ESC [ 1 ~): the longer key when its bytes come, the
+// shorter when the rest does not come in time or what comes ends it; a
+// control sequence that carries on past it is one unknown key, never the
+// keys of its bytes (Ctrl-up's ; 5 A would be ';', '5' and read-all).
+TEST(KeyDecoder, TheLongestKeyWinsOverItsHead) {
+  const Key f1{scan::kHelp, 0}, f2{scan::kF2, 0}, home{scan::kHome, 0}, x{scan::kX, 'x'},
+      tilde{scan::kAt, '~'}, ret{scan::kReturn, 0x0D}, esc{scan::kEsc, 0x1B};
+  const std::vector<std::pair<std::string, Key>> extra = {{"\x1b[1", f1}, {"\x1b[1;", f2}};
+  struct Case {
+    const char* what;
+    std::vector<int> script;
+    std::vector<Key> keys;
+  };
+  const std::vector<Case> cases = {
+      {"the longer key", bytes_of("\x1b[1~x"), {home, x}},
+      {"the shorter key alone", {0x1B, '[', '1', kPause, 'x'}, {f1, x}},
+      {"the shorter key, then RETURN", bytes_of("\x1b[1\r"), {f1, ret}},
+      {"the middle key, then a pause", {0x1B, '[', '1', ';', kPause, '~'}, {f2, tilde}},
+      {"the middle key, then ESC", {0x1B, '[', '1', ';', 0x1B, kPause}, {f2, esc}},
+      {"a key past both", bytes_of("\x1b[1;2Hx"), {{scan::kShiftHome, 0}, x}},
+      {"a sequence past both that no key has", bytes_of("\x1b[1;5Ax"), {kNoOp, x}},
+      {"a sequence past the shorter", bytes_of("\x1b[1Hx"), {kNoOp, x}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(describe_keys(keys_of(c.script, "UTF-8", extra)), describe_keys(c.keys));
+  }
 }
 
 TEST(KeyDecoder, CharactersBeyondAscii) {

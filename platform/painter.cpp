@@ -78,9 +78,30 @@ Painter::Painter(const Terminfo& terminfo, const DisplayMap& map, RenditionOptio
   has_ich_ = !ti_.str(StringCap::kIch).empty();
   am_ = ti_.flag(FlagCap::kAm);
   xenl_ = ti_.flag(FlagCap::kXenl);
-  colours_ = ti_.num(NumberCap::kColors) >= 8 &&
+  take_renditions();
+  // A colour is put back to the default by what resets every rendition.
+  colours_ = ti_.num(NumberCap::kColors) >= 8 && (!sgr0_.empty() || has_sgr_) &&
              (!ti_.str(StringCap::kSetaf).empty() || !ti_.str(StringCap::kSetf).empty());
   screen_modes_ = ModeSet{}.with(Mode::kAlternateScreen).with(Mode::kKeypad).with(Mode::kMouse);
+}
+
+void Painter::take_renditions() {
+  const bool resets_all = !sgr0_.empty() || has_sgr_;
+  if (resets_all) {
+    normal_ = !sgr0_.empty() ? sgr0_ : ti_.sgr(false, false, false, false, false);
+    reverse_ = ti_.str(StringCap::kRev);
+    underline_ = ti_.str(StringCap::kSmul);
+    blink_ = ti_.str(StringCap::kBlink);
+    bold_ = ti_.str(StringCap::kBold);
+    return;
+  }
+  // Without either, a rendition turned on stays on over every row after it
+  // unless its own end is known.
+  const std::string& rmso = ti_.str(StringCap::kRmso);
+  const std::string& rmul = ti_.str(StringCap::kRmul);
+  normal_ = rmso + rmul;
+  if (!rmso.empty()) reverse_ = ti_.str(StringCap::kSmso);
+  if (!rmul.empty()) underline_ = ti_.str(StringCap::kSmul);
 }
 
 void Painter::set_size(int rows, int columns) {
@@ -103,7 +124,7 @@ void Painter::invalidate() { garbage_ = true; }
 
 std::vector<std::string> Painter::reset_pieces() const {
   std::vector<std::string> pieces = modes_.every_mode_off();
-  for (const std::string* s : {&sgr0_, &rmacs_})
+  for (const std::string* s : {&normal_, &rmacs_})
     if (!s->empty()) pieces.push_back(*s);
   return pieces;
 }
@@ -180,8 +201,10 @@ void Painter::clear_screen(int model_rows) {
   set_rendition(kNormal, false);
   if (!clear_.empty()) {
     *out_ += clear_;
+    at_ = Position{0, 0};
   } else {
-    // No clear: blank every row the model covers by writing it.
+    // No clear: blank every row the model covers by writing it; the cursor
+    // is then wherever the last blank left it.
     for (int r = 0; r < std::min(model_rows, term_rows_); ++r) {
       move_to(r, 0);
       const int n = std::min(kColumns, term_columns_) - (r == term_rows_ - 1 ? 1 : 0);
@@ -189,7 +212,6 @@ void Painter::clear_screen(int model_rows) {
       at_ = Position{};
     }
   }
-  at_ = Position{0, 0};
   shown_.assign(static_cast<std::size_t>(model_rows) * kColumns, Cell{' ', kNormal, 1});
   garbage_ = false;
 }
@@ -231,15 +253,15 @@ std::string Painter::make_rendition(std::uint16_t attr, bool line) const {
   }
   std::string s;
   if (!reverse && !underline && !blink && !bold && !line) {
-    s = sgr0_;
+    s = normal_;
   } else if (has_sgr_) {
     s = ti_.sgr(reverse, underline, blink, bold, line);
   } else {
-    s = sgr0_;
-    if (reverse) s += ti_.str(StringCap::kRev);
-    if (underline) s += ti_.str(StringCap::kSmul);
-    if (blink) s += ti_.str(StringCap::kBlink);
-    if (bold) s += ti_.str(StringCap::kBold);
+    s = normal_;
+    if (reverse) s += reverse_;
+    if (underline) s += underline_;
+    if (blink) s += blink_;
+    if (bold) s += bold_;
     if (line) s += smacs_;
   }
   if (use_colour && colour != kWhite) {
@@ -447,12 +469,16 @@ void Painter::place_cursor(const ScreenModel& model) {
   const int rows = std::min(model.rows(), term_rows_);
   const bool visible = model.cursor_visible() && row >= 0 && row < term_rows_ && column >= 0 &&
                        column < std::min(kColumns, term_columns_);
+  // Where no rendition can mark the cursor's row, the terminal's cursor
+  // does, as where it cannot be hidden.
+  const bool hides = modes_.available(Mode::kCursorHidden) && (has_sgr_ || !reverse_.empty());
   if (visible)
     move_to(row, column);
-  else if (!modes_.available(Mode::kCursorHidden) && rows > 0)
+  else if (!hides && rows > 0)
     move_to(std::clamp(row, 0, rows - 1), 0);
   modes_.change_to(
-      screen_modes_.with(Mode::kCursorHidden, !visible).with(Mode::kCursorBlock, visible), out_);
+      screen_modes_.with(Mode::kCursorHidden, !visible && hides).with(Mode::kCursorBlock, visible),
+      out_);
 }
 
 }  // namespace platform

@@ -86,6 +86,8 @@ class Painter {
     int row = -1, column = -1;  // -1: unknown
   };
 
+  // normal_ and the strings that turn renditions on from it.
+  void take_renditions();
   void move_to(int row, int column);
   void set_rendition(std::uint16_t attr, bool line);
   std::string make_rendition(std::uint16_t attr, bool line) const;
@@ -106,6 +108,11 @@ class Painter {
 
   // Capabilities, read once.
   std::string clear_, sgr0_, bel_, cr_, el_;
+  // The normal rendition, and what turns each rendition on from it: only
+  // those that the normal rendition turns off again (all of them where the
+  // entry has sgr0 or sgr; standout and underline where it has only their
+  // own ends, rmso and rmul).
+  std::string normal_, reverse_, underline_, blink_, bold_;
   std::string smacs_, rmacs_, enacs_, smir_, rmir_, ich1_;
   bool has_cup_ = false, has_hpa_ = false, has_vpa_ = false, has_ech_ = false, has_rep_ = false,
        has_sgr_ = false, has_ich_ = false;

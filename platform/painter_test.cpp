@@ -170,6 +170,99 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
   }
 }
 
+// An entry without clear blanks the screen by writing it, and one without
+// cr moves by cup alone: the frame drawn after either starts where the
+// model says, not where the blanks left the cursor.
+TEST(Painter, EntriesWithoutClearOrCrShowTheModel) {
+  const std::string moves =
+      "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,\n"
+      "\tsgr0=\\E[m, rev=\\E[7m, bold=\\E[1m, smul=\\E[4m,\n";
+  struct Case {
+    const char* name;
+    std::string source;
+  };
+  for (const Case& c : {Case{"selkora-no-clear", "\tam, xenl, cr=\\r,\n" + moves},
+                        Case{"selkora-no-clear-no-cr", "\tam, xenl,\n" + moves},
+                        Case{"selkora-no-cr", "\tam, xenl, clear=\\E[H\\E[2J,\n" + moves},
+                        Case{"selkora-no-clear-am", "\tam, cr=\\r, ich1=\\E[@,\n" + moves}}) {
+    SCOPED_TRACE(c.name);
+    CraftedEntry entry(c.name, c.source);
+    ASSERT_TRUE(entry.compiled());
+    std::unique_ptr<Terminfo> ti = load_entry(entry.name());
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    grid.play("\x1b[25;1H" + std::string(79, '#'));  // what the shell left
+    ScreenModel m(25);
+    frame(m);
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r == 2 ? 0x20F : 0x0F);
+    painter.enter();
+    for (const char* what : {"the first frame", "a repaint"}) {
+      std::string out;
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_TRUE(shows(grid, m, map, false)) << what;
+      painter.invalidate();
+    }
+  }
+}
+
+// Without sgr0 or sgr, a rendition turned on is turned off again by its own
+// end (rmso for standout, rmul for underline) or never turned on: no row
+// takes the look of the row above it. Where the cursor's row cannot be
+// marked at all, the terminal's cursor stands at its start.
+TEST(Painter, RenditionsWithoutAResetNeverSpillOver) {
+  const std::string base =
+      "\tam, xenl, cols#80, lines#25, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+      "\tcivis=\\E[?25l, cnorm=\\E[?25h, rev=\\E[7m, bold=\\E[1m, smul=\\E[4m,\n";
+  struct Case {
+    const char* name;
+    std::string ends;
+    bool reverse, underline;  // what the cursor's and a marked row show
+  };
+  for (const Case& c :
+       {Case{"selkora-ends", "\tsmso=\\E[7m, rmso=\\E[27m, rmul=\\E[24m,\n", true, true},
+        Case{"selkora-underline-end", "\trmul=\\E[24m,\n", false, true},
+        Case{"selkora-no-ends", "", false, false}}) {
+    SCOPED_TRACE(c.name);
+    CraftedEntry entry(c.name, base + c.ends);
+    ASSERT_TRUE(entry.compiled());
+    std::unique_ptr<Terminfo> ti = load_entry(entry.name());
+    ASSERT_NE(ti, nullptr);
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, false);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    ScreenModel m(25);
+    frame(m);
+    // The cursor's row, a marked row, a plain row, each after the other.
+    for (int r = 2; r <= 24; ++r) row(m, r, r - 1, r % 3 == 2 ? 0x20F : r % 3 == 0 ? 0x202 : 0x0F);
+    m.set_cursor_type(0);
+    m.gotoxy(2, 5);
+    painter.enter();
+    std::string out;
+    painter.paint(m, 0, &out);
+    grid.play(out);
+    EXPECT_TRUE(grid.faults().empty());
+    for (int r = 1; r < 24; ++r) {
+      const selkora::testing::EmulatedCell& cell = grid.at(r, 5);
+      const int style = r % 3;  // the model's row r + 1
+      EXPECT_EQ(cell.reverse, style == 1 && c.reverse) << "row " << r;
+      EXPECT_EQ(cell.underline, style == 2 && c.underline) << "row " << r;
+      EXPECT_FALSE(grid.at(r, 0).reverse || grid.at(r, 0).underline) << "the frame, row " << r;
+    }
+    EXPECT_EQ(grid.modes().cursor_hidden, c.reverse);
+    if (!c.reverse) {
+      EXPECT_EQ(grid.cursor_row(), 4);
+      EXPECT_EQ(grid.cursor_column(), 0);
+    }
+  }
+}
+
 // In a codeset without line characters (the C locale) the frame is drawn
 // with the terminal's line-drawing set. Where that set is reached by SO it
 // must first be made G1 (enacs): xterm, tmux and screen start with ASCII

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "platform/descriptors.hpp"
 #include "platform/signals.hpp"
 
 namespace platform {
@@ -24,6 +27,20 @@ void take_foreground(int tty_fd) {
   sigprocmask(SIG_BLOCK, &block, &old);
   tcsetpgrp(tty_fd, getpgrp());
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// In the child, when the shell named by SHELL cannot be run: the reason on
+// the terminal (the name in ASCII, as the variable may hold anything) and a
+// wait for RETURN, so that the list does not come back over it at once.
+void report_unrunnable(const char* shell, int error) {
+  std::string line = "selkora: cannot run the shell ";
+  for (const char* c = shell; *c != '\0' && line.size() < 300; ++c)
+    line += *c > 0x20 && *c < 0x7F ? *c : '?';
+  line += std::string(" (SHELL): ") + std::strerror(error) + "; press RETURN\n";
+  write_all(STDERR_FILENO, line.data(), line.size());
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
+  }
 }
 
 }  // namespace
@@ -47,6 +64,7 @@ int run_shell(const char* cmd, int tty_fd, const Signals& signals) {
       for (int fd = 0; tty_fd >= 0 && fd <= 2; ++fd)
         if (!isatty(fd)) dup2(tty_fd, fd);
       execl(shell, shell, static_cast<char*>(nullptr));
+      report_unrunnable(shell, errno);
     } else {
       execl("/bin/sh", "sh", "-c", cmd, static_cast<char*>(nullptr));
     }

@@ -12,8 +12,9 @@ class Signals;
 // terminal (tty_fd, -1 for none) on every standard stream that is not a
 // terminal, so that redirected standard output keeps only selkora's own
 // bytes. Afterwards the terminal's foreground process group is selkora's
-// again. Returns the exit status (128 + n after signal n), -1 when the
-// shell could not be started.
+// again. A SHELL that cannot be run says why on the terminal and waits for
+// RETURN there (status 127). Returns the exit status (128 + n after signal
+// n), -1 when no process could be started.
 int run_shell(const char* cmd, int tty_fd, const Signals& signals);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/display_map.hpp"
 #include "platform/exit.hpp"
@@ -29,6 +30,9 @@ constexpr int kMaxRows = 255;
 // column 22 or 23, cannot be taken for a key's (xterm's modifier parameter
 // is at most 16: Ctrl+F3 is ESC [ 1 ; 5 R).
 constexpr int kQuestionColumn = 20;
+// The cursor position request of ECMA-48 (DSR 6), answered by ESC [ row ;
+// column R.
+constexpr std::string_view kCursorRequest = "\x1b[6n";
 
 // The VT100 line-drawing characters the terminal's acsc maps, when it can
 // switch to its line-drawing set at all.
@@ -84,9 +88,11 @@ bool TerminalDevice::usable() {
   mode.ambiguous_wide = options_.ambiguous == AmbiguousWidth::kWide;
   map_.set_mode(mode);
   // Asked in every codeset that can show a character whose width depends
-  // on the terminal.
+  // on the terminal, and only in the one form whose answer the chain reads:
+  // another u7 (ESC a, ESC ?, or text) would be answered in bytes that
+  // become keys, or draw over the frame.
   width_request_ = terminfo_->str(StringCap::kU7);
-  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && !width_request_.empty() &&
+  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && width_request_ == kCursorRequest &&
                map_.question_glyph() != nullptr;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());

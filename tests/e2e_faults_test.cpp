@@ -248,6 +248,22 @@ TEST(FaultsE2E, AnOutputFifoWithoutAReaderIsAWriteError) {
       << err;
 }
 
+// A SHELL that cannot be run: H says why on the terminal (the name in
+// ASCII) and waits for RETURN before the list comes back.
+TEST(FaultsE2E, AShellThatCannotBeRunSaysWhy) {
+  Tmux t(on_sample().set_env("SHELL", "/no/\x1b[2Jsh"));
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  t.send_keys({"h"});
+  ASSERT_TRUE(t.wait_for("selkora: cannot run the shell /no/?[2Jsh (SHELL): No such file or"
+                         " directory; pre"));
+  EXPECT_EQ(t.screen()[1], "ss RETURN");
+  EXPECT_FALSE(t.state().alternate);
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+  t.send_keys({"q"});
+  EXPECT_EQ(t.exit_status(), 0);
+}
+
 // A shell that leaves the terminal's foreground to a process group of its
 // own: selkora takes it back, or its next key read would stop it.
 TEST(FaultsE2E, TheTerminalComesBackAfterAShellThatKeptIt) {

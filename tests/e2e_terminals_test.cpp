@@ -2,7 +2,7 @@
 // terminal's line-drawing set), an EUC-JP locale, a monochrome terminal
 // and NO_COLOR (four row styles that can be told apart), a TERM without
 // terminfo, messages that end a run while standard output goes to a file,
-// and '?' for help where F1 is taken.
+// '?' for help where F1 is taken, and an entry's odd width question.
 //
 // Coordinates: pane rows and columns from 0, as tmux reports them.
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sjis_literal.hpp"
+#include "tests/crafted_entry.hpp"
 #include "tests/e2e_sample.hpp"
 #include "tests/euc_locale.hpp"
 #include "tests/tmux.hpp"
@@ -43,6 +44,30 @@ namespace {
   for (int r = 1; r <= 23; ++r)
     if (at(r, 0) != "x" || at(r, 79) != "x") return fail("side edges on row " + std::to_string(r));
   return ::testing::AssertionSuccess();
+}
+
+// The width question is asked only in the form whose answer selkora reads
+// (ESC [ 6 n): an entry's u7 of another form is answered in bytes that
+// would become keys, and one of text would draw over the frame.
+TEST(TerminalsE2E, OnlyTheCursorPositionRequestIsAsked) {
+  std::string top = "┌";
+  for (int i = 0; i < 31; ++i) top += "─";
+  top += " Selkora ─ 2.0 ";
+  for (int i = 0; i < 32; ++i) top += "─";
+  top += "┐";
+  for (const char* u7 : {"HELLO", "\\Ea", "\\E[6nX"}) {
+    SCOPED_TRACE(u7);
+    testing::CraftedEntry entry("selkora-odd-u7",
+                                std::string("\tu7=") + u7 + ", use=xterm-256color,\n");
+    ASSERT_TRUE(entry.compiled());
+    Tmux t(on_sample().set_env("TERM", entry.name()));
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
+    t.send_keys({"Down"});
+    ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 1)));
+    EXPECT_EQ(t.screen()[0], top) << t.dump();
+    t.send_keys({"q"});
+    EXPECT_EQ(t.exit_status(), 0);
+  }
 }
 
 TEST(TerminalsE2E, CLocaleDrawsTheFrameWithTheLineDrawingSet) {
@@ -142,9 +167,11 @@ TEST(TerminalsE2E, EucJpTypedTextFindsCodePage932Characters) {
     keys.insert(keys.end(), search.bytes.begin(), search.bytes.end());
     t.send_keys(keys);
     t.send_keys({"Enter"});
-    ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& rows) {
-      return rows[kBoxY + 1].find(search.found) != std::string::npos;
-    }, std::string("the count \"") + search.found + "\""));
+    ASSERT_TRUE(t.wait_for(
+        [&](const std::vector<std::string>& rows) {
+          return rows[kBoxY + 1].find(search.found) != std::string::npos;
+        },
+        std::string("the count \"") + search.found + "\""));
     t.send_keys({"Space"});
     ASSERT_TRUE(t.wait_for([&](const std::vector<std::string>& rows) { return !box_up(rows); },
                            "the list again"));

@@ -180,6 +180,9 @@ void EmulatedTerminal::sgr(const std::vector<int>& p) {
     if (m == 1) pen_.bold = true;
     if (m == 4) pen_.underline = true;
     if (m == 7) pen_.reverse = true;
+    if (m == 22) pen_.bold = false;
+    if (m == 24) pen_.underline = false;
+    if (m == 27) pen_.reverse = false;
     if (m >= 30 && m <= 37) pen_.fg = m - 30;
     if (m == 39) pen_.fg = -1;
   }
