@@ -22,6 +22,7 @@ add_executable(selkora_tests
   platform/keys_test.cpp
   platform/modes_test.cpp
   platform/out_text_test.cpp
+  platform/painter_exit_test.cpp
   platform/painter_test.cpp
   platform/parameters_test.cpp
   platform/screen_model_test.cpp
