@@ -375,6 +375,33 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
   at_ = Position{};
 }
 
+// From column x to at most `last`: equal one-byte glyphs as one and a
+// repeat count, or a cell that shows as its own ASCII byte as that byte
+// (but in the screen's last cell). Returns the columns sent, 0 for none.
+int Painter::put_repeat_or_ascii(const Cell* model, int row, int x, int last) {
+  const Cell& cell = model[x];
+  const bool ascii = plain_ascii(cell);
+  if (has_rep_ && cell.width == 1) {
+    const DisplayMap::Glyph& g = ascii ? DisplayMap::broken() : map_.glyph(cell.ch, 1);
+    if (ascii || (g.length == 1 && g.columns == 1)) {
+      int n = 1;
+      while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
+      if (n >= kRepeatRun) {
+        set_rendition(cell.attr, !ascii && g.line != 0);
+        const int byte = ascii ? cell.ch : static_cast<unsigned char>(g.text[0]);
+        ti_.append_param(StringCap::kRep, byte, n, out_);
+        at_.column += n;
+        return n;
+      }
+    }
+  }
+  if (!ascii || (row == term_rows_ - 1 && x == term_columns_ - 1 && am_ && !xenl_)) return 0;
+  set_rendition(cell.attr, false);
+  out_->push_back(static_cast<char>(cell.ch));
+  if (++at_.column >= term_columns_) at_ = Position{};
+  return 1;
+}
+
 void Painter::paint_row(const Cell* model, Cell* shown, int row) {
   const int end = std::min(kColumns, term_columns_);
   int c = 0;
@@ -427,30 +454,9 @@ void Painter::paint_row(const Cell* model, Cell* shown, int row) {
           continue;
         }
       }
-      // Equal one-byte glyphs: one and a repeat count.
       const Cell& cell = model[x];
-      const bool ascii = plain_ascii(cell);
-      if (has_rep_ && cell.width == 1) {
-        const DisplayMap::Glyph& g = ascii ? DisplayMap::broken() : map_.glyph(cell.ch, 1);
-        if (ascii || (g.length == 1 && g.columns == 1)) {
-          int n = 1;
-          while (x + n <= last && x + n < term_columns_ - 1 && model[x + n] == cell) ++n;
-          if (n >= kRepeatRun) {
-            set_rendition(cell.attr, !ascii && g.line != 0);
-            const int byte = ascii ? cell.ch : static_cast<unsigned char>(g.text[0]);
-            ti_.append_param(StringCap::kRep, byte, n, out_);
-            at_.column += n;
-            x += n;
-            continue;
-          }
-        }
-      }
-      // Plain ASCII goes out as itself, but in the screen's last cell.
-      if (ascii && !(row == term_rows_ - 1 && x == term_columns_ - 1 && am_ && !xenl_)) {
-        set_rendition(cell.attr, false);
-        out_->push_back(static_cast<char>(cell.ch));
-        if (++at_.column >= term_columns_) at_ = Position{};
-        ++x;
+      if (const int n = put_repeat_or_ascii(model, row, x, last); n > 0) {
+        x += n;
         continue;
       }
       put_cell(model, row, x);

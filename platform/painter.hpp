@@ -98,6 +98,7 @@ class Painter {
   // True for a cell the terminal shows as the cell's own ASCII byte in one
   // column outside the line-drawing set: the cell's glyph need not be looked up.
   bool plain_ascii(const Cell& cell);
+  int put_repeat_or_ascii(const Cell* model, int row, int x, int last);
   void put_last_cell(const Cell* model, int row, int column);
   void place_cursor(const ScreenModel& model);
   void clear_screen(int model_rows);
