@@ -314,6 +314,11 @@ void report_first_frame(const std::string& selkora, const char* label, const std
   long peak = 0;
   for (int r = 0; r < rounds; ++r) {
     const Frame frame = first_frame(selkora, input, dir + "/TMP.DAT");
+    if (frame.ms < 0) {
+      std::fprintf(stderr, "bench_load: %s drew no first frame on %s\n", selkora.c_str(),
+                   input.c_str());
+      std::exit(1);
+    }
     const double grep = grep_count(input, dir + "/grep.out");
     frames.push_back(frame.ms);
     greps.push_back(grep);
@@ -329,6 +334,12 @@ void report_first_frame(const std::string& selkora, const char* label, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "usage: bench_load [SELKORA [DIRECTORY]]\n"
+                         "  SELKORA    the program to start (default: the one beside bench_load)\n"
+                         "  DIRECTORY  where the captures are written (default: /tmp)\n");
+    return 2;
+  }
   const std::string selkora = argc > 1 ? argv[1] : bench::beside_me("selkora");
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const Files dense{dir + "/selkora-bench-1500.log", dir + "/selkora-bench-1500-utf8.log"};
