@@ -242,6 +242,15 @@ int main(int argc, char** argv) {
   const bool alone = argc > 1 && std::strcmp(argv[1], "--alone") == 0;
   const char* const* first = argv + (alone ? 2 : 1);
   const char* const* last = argv + argc;
+  for (const char* const* arg = first; arg != last; ++arg) {
+    if ((*arg)[0] == '-') {
+      std::fprintf(stderr, "usage: bench_paint [--alone] [TERM...]\n"
+                           "  TERM     terminfo entries to paint for (default: xterm-256color,\n"
+                           "           tmux-256color and vt100)\n"
+                           "  --alone  only the painter in this process, for valgrind\n");
+      return 2;
+    }
+  }
   if (first == last) {
     first = std::begin(kDefault);
     last = std::end(kDefault);
