@@ -26,6 +26,7 @@ add_executable(selkora_tests
   platform/painter_test.cpp
   platform/parameters_test.cpp
   platform/screen_model_test.cpp
+  platform/screen_model_write_test.cpp
   platform/sjis_test.cpp
   platform/std_streams_test.cpp
   platform/locale_test.cpp

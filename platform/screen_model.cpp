@@ -135,6 +135,30 @@ void ScreenModel::put_cell(std::uint16_t ch, int width) {
   }
 }
 
+// One-column characters from bytes[i] on, as far as the row holds them,
+// written as put_cell would write them one by one: pairs wholly inside the
+// run are overwritten whole, so only its edges need mending. Returns the
+// index after the run.
+std::size_t ScreenModel::write_run(std::string_view bytes, std::size_t i) {
+  const int window_width = right_ - left_ + 1;
+  const int column = cursor_column(), row = cursor_row();
+  const std::size_t room = static_cast<std::size_t>(window_width - cx_ + 1);
+  std::size_t j = i;
+  for (; j < bytes.size() && j - i < room; ++j) {
+    const auto b = static_cast<unsigned char>(bytes[j]);
+    if (b < 0x20 || sjis::is_lead(b)) break;
+    set(column + static_cast<int>(j - i), row, Cell{b, attr_, 1});
+  }
+  const int n = static_cast<int>(j - i);
+  repair_edges(row, column, column + n - 1);
+  cx_ += n;
+  if (cx_ > window_width) {
+    cx_ = 1;
+    line_feed();
+  }
+  return j;
+}
+
 void ScreenModel::write(std::string_view bytes, bool literal) {
   const int window_width = right_ - left_ + 1;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -144,6 +168,10 @@ void ScreenModel::write(std::string_view bytes, bool literal) {
       const auto t = static_cast<unsigned char>(bytes[i + 1]);
       put_cell(static_cast<std::uint16_t>(b << 8 | t), sjis::width(b, t));
       i += 2;
+      continue;
+    }
+    if (b >= 0x20 && !sjis::is_lead(b)) {
+      i = write_run(bytes, i);
       continue;
     }
     ++i;

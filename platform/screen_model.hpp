@@ -114,6 +114,7 @@ class ScreenModel {
   void push_rows_down(int first, int last);
   void line_feed();  // at the window's bottom row it scrolls the window
   void put_cell(std::uint16_t ch, int width);
+  std::size_t write_run(std::string_view bytes, std::size_t i);
 
   int rows_;
   std::vector<Cell> cells_;
