@@ -376,7 +376,7 @@ void Painter::put_last_cell(const Cell* model, int row, int column) {
 }
 
 // From column x to at most `last`: equal one-byte glyphs as one and a
-// repeat count, or a cell that shows as its own ASCII byte as that byte
+// repeat count, or cells that show as their own ASCII bytes as those bytes
 // (but in the screen's last cell). Returns the columns sent, 0 for none.
 int Painter::put_repeat_or_ascii(const Cell* model, int row, int x, int last) {
   const Cell& cell = model[x];
@@ -397,9 +397,20 @@ int Painter::put_repeat_or_ascii(const Cell* model, int row, int x, int last) {
   }
   if (!ascii || (row == term_rows_ - 1 && x == term_columns_ - 1 && am_ && !xenl_)) return 0;
   set_rendition(cell.attr, false);
-  out_->push_back(static_cast<char>(cell.ch));
-  if (++at_.column >= term_columns_) at_ = Position{};
-  return 1;
+  // The cells after it that would each come here again in the same
+  // rendition go with it: not a blank the row's end or an erase may take,
+  // not the head of a run to repeat, not the screen's last cell.
+  int n = 0;
+  for (;;) {
+    out_->push_back(static_cast<char>(model[x + n].ch));
+    if (++at_.column >= term_columns_) at_ = Position{};
+    const int y = x + ++n;
+    if (y > last || model[y].attr != cell.attr || !plain_ascii(model[y])) break;
+    if (!el_.empty() && is_blank(model[y])) break;
+    if (has_rep_ && y + 1 <= last && y + 1 < term_columns_ - 1 && model[y + 1] == model[y]) break;
+    if (row == term_rows_ - 1 && y == term_columns_ - 1 && am_ && !xenl_) break;
+  }
+  return n;
 }
 
 void Painter::paint_row(const Cell* model, Cell* shown, int row) {

@@ -170,6 +170,67 @@ TEST(Painter, EveryPaintLeavesTheTerminalShowingTheModel) {
   }
 }
 
+// Plain ASCII text goes out cell after cell in one stretch; each cell still
+// in its own rendition, a blank tail of the row still erased, a run of
+// equal cells still repeated.
+TEST(Painter, PlainTextKeepsRenditionsErasesAndRepeats) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, int>> parts;  // text, attribute
+    std::size_t most_bytes;                          // sent for the row, at most
+  };
+  const std::vector<Row> rows = {
+      {"renditions side by side", {{"ab", 0x0F}, {"cd", 0x20F}, {"ef", 0x0E}, {"gh", 0x0F}}, 60},
+      {"a word and a blank tail", {{"word", 0x0F}, {std::string(74, ' '), 0x0F}}, 20},
+      {"words and blanks", {{"one two  three   four", 0x0F}, {std::string(57, ' '), 0x0F}}, 40},
+      {"a run to repeat", {{"ab" + std::string(30, 'x') + "cd", 0x0F}}, 30},
+  };
+  for (const Terminal& t : {Terminal{"xterm-256color", true}, Terminal{"vt100", false},
+                            Terminal{"ansi", true}}) {
+    const char* const term = t.term;
+    std::unique_ptr<Terminfo> ti = load_entry(term);
+    ASSERT_NE(ti, nullptr) << term;
+    const bool has_rep = !ti->str(StringCap::kRep).empty();
+    const sjis::Codeset codeset("UTF-8");
+    const DisplayMap map(codeset, {});
+    Painter painter(*ti, map, {}, true);
+    painter.set_size(25, 80);
+    EmulatedTerminal grid = terminal_for(*ti, 25, 80);
+    ScreenModel m(25);
+    std::string out;
+    painter.enter();
+    for (int r = 2; r <= 24; ++r) row(m, r, r, 0x0F);
+    painter.paint(m, 0, &out);
+    grid.play(out);
+    for (const Row& row : rows) {
+      m.gotoxy(2, 5);
+      for (const auto& [text, attr] : row.parts) {
+        m.textattr(attr);
+        m.write(text, true);
+      }
+      m.normvideo();
+      out.clear();
+      painter.paint(m, 0, &out);
+      grid.play(out);
+      EXPECT_TRUE(shows(grid, m, map, t.colours)) << term << ", " << row.name;
+      if (has_rep || std::string(row.name) != "a run to repeat") {
+        EXPECT_LE(out.size(), row.most_bytes) << term << ", " << row.name << ": " << out;
+      }
+    }
+    // Text to the screen's last cell, which scrolls ansi when written. The
+    // model scrolls too, and a line inserted at the top undoes that.
+    m.gotoxy(71, 25);
+    m.write("0123456789", true);
+    m.gotoxy(1, 1);
+    m.insline();
+    ASSERT_EQ(m.cell(80, 25).ch, '9');
+    out.clear();
+    painter.paint(m, 0, &out);
+    grid.play(out);
+    EXPECT_TRUE(shows(grid, m, map, t.colours)) << term << ", text to the last cell";
+  }
+}
+
 // An entry without clear blanks the screen by writing it, and one without
 // cr moves by cup alone: the frame drawn after either starts where the
 // model says, not where the blanks left the cursor.
