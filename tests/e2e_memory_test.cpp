@@ -65,7 +65,7 @@ PtyRun run_in_pty(const std::vector<std::string>& argv, const std::vector<std::s
   close(slave);
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  bool typed = false, exited = false;
+  bool typed = false;
   auto quiet_since = Clock::now();
   for (;;) {
     pollfd p{master, POLLIN, 0};
@@ -75,12 +75,21 @@ PtyRun run_in_pty(const std::vector<std::string>& argv, const std::vector<std::s
       if (n > 0) {
         run.output.append(buf, static_cast<std::size_t>(n));
         quiet_since = Clock::now();
-      } else if (exited) {
-        break;  // EIO: the program and its terminal are gone
       }
     }
-    if (!exited && waitpid(pid, &run.status, WNOHANG) == pid) exited = true;
-    if (exited && Clock::now() - quiet_since > std::chrono::milliseconds(20)) break;
+    if (waitpid(pid, &run.status, WNOHANG) == pid) {
+      // What it wrote last may still wait in the terminal: read until the
+      // terminal says it has no writer left (EIO), not until a pause.
+      for (;;) {
+        pollfd rest{master, POLLIN, 0};
+        if (poll(&rest, 1, 2000) <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        run.output.append(buf, static_cast<std::size_t>(n));
+      }
+      break;
+    }
     if (!typed && run.output.find("\x1b[?1049h") != std::string::npos &&
         Clock::now() - quiet_since > std::chrono::milliseconds(30)) {
       typed = true;
