@@ -141,6 +141,9 @@ void disp() {
       platform::clreol();
     }
   }
+  // The console's cursor rests on the cursor's row, as after a step: where
+  // the terminal cannot hide it, that is where it shows.
+  gotoxy(1, cursor_position);
 }
 
 void forward() {

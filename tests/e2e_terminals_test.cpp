@@ -240,6 +240,24 @@ TEST(TerminalsE2E, RowStylesStayApartWithoutColour) {
   }
 }
 
+// vt100 cannot hide its cursor: after every paint it rests at the start of
+// the cursor's row, after the first frame and a redrawn list as after a step.
+TEST(TerminalsE2E, CursorThatCannotBeHiddenRestsOnTheCursorRow) {
+  Tmux t(on_sample().set_env("TERM", "vt100"));
+  ASSERT_TRUE(t.wait_for("9986"));
+  auto at = [](int y) {
+    return [y](const PaneState& s) { return s.cursor_visible && s.cursor_x == 0 && s.cursor_y == y; };
+  };
+  ASSERT_TRUE(t.wait_state(at(1), "the first frame"));
+  t.send_keys({"Down", "Down"});
+  ASSERT_TRUE(t.wait_state(at(3), "two steps down"));
+  t.resize(80, 12);  // the list drawn again
+  ASSERT_TRUE(t.wait_for("9995"));
+  ASSERT_TRUE(t.wait_state(at(3), "the list drawn again"));
+  t.send_keys({"q"});
+  EXPECT_EQ(t.exit_status(), 0);
+}
+
 TEST(TerminalsE2E, EndingMessagesReachTheTerminalWhenStdoutIsAFile) {
   Tmux t(Command(kBinary, {"missing.log"}).stdout_to_file().stderr_on_pane());
   EXPECT_EQ(t.exit_status(), 255);
