@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/descriptors.hpp"
 #include "platform/display_map.hpp"
 #include "platform/exit.hpp"
 #include "platform/input.hpp"
@@ -208,10 +209,8 @@ int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
   require_terminal();
   const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
   for (;;) {
-    int wait = -1;
-    if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
     unsigned char byte = 0;
-    switch (input_->wait(wait, &byte)) {
+    switch (input_->wait(ms_until(deadline), &byte)) {
       case TtyInput::Status::kByte:
         return byte;
       case TtyInput::Status::kTimeout:
