@@ -92,8 +92,8 @@ bool TerminalDevice::usable() {
   // on the terminal, and only in the one form whose answer the chain reads:
   // another u7 (ESC a, ESC ?, or text) would be answered in bytes that
   // become keys, or draw over the frame.
-  width_request_ = terminfo_->str(StringCap::kU7);
-  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && width_request_ == kCursorRequest &&
+  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk &&
+               terminfo_->str(StringCap::kU7) == kCursorRequest &&
                map_.question_glyph() != nullptr;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
@@ -173,7 +173,7 @@ void TerminalDevice::ask_width_question() {
   ask_width_ = false;
   // A terminal too narrow for the question's column keeps the mode it has.
   if (columns_ != 0 && columns_ < kQuestionColumn + 3) return;
-  painter_->probe_ambiguous(width_request_, kQuestionColumn, &frame_);
+  painter_->probe_ambiguous(std::string(kCursorRequest), kQuestionColumn, &frame_);
   // The cursor stands after the character: 22 when it is one column wide,
   // 23 when two, 21 when the terminal drew nothing.
   replies_.await_cursor_report(1, kQuestionColumn + 1, kQuestionColumn + 3);
