@@ -125,7 +125,6 @@ ConfigFiles config_files(std::string_view program_path) {
   files.beside = config_file_name(program_path);
   files.user = user_config_file_name(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   files.system = system_config_file_names(std::getenv("XDG_CONFIG_DIRS"));
-  files.beside_writable = platform::directory_writable(files.beside.c_str());
   return files;
 }
 
@@ -140,8 +139,10 @@ void read_config(Options& options, const ConfigFiles& files) {
     }
   }
   if (fn_cfg == nullptr) {
-    const std::string& named =
-        files.beside_writable || files.user.empty() ? files.beside : files.user;
+    const bool writable = files.beside_writable.has_value()
+                              ? *files.beside_writable
+                              : platform::directory_writable(files.beside.c_str());
+    const std::string& named = writable || files.user.empty() ? files.beside : files.user;
     platform::out_printf("\n設定ファイル %s がありません。\n"_sj, named.c_str());
     return;
   }

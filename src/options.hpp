@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,9 @@ struct ConfigFiles {
   std::string user;                 // the user's own, "" for none
   std::vector<std::string> system;  // system-wide
   // The user may create the file beside the program: the notice of a
-  // missing file names it then, else the user's own.
-  bool beside_writable = true;
+  // missing file names it then, else the user's own. Looked at only when
+  // no file exists, unless given.
+  std::optional<bool> beside_writable = std::nullopt;
 };
 
 // The configuration files of a run of the program at program_path, with
