@@ -43,13 +43,7 @@ std::vector<platform::Event> events_of(const char* codeset, std::vector<int> scr
   await(replies);
   platform::InputChain chain(25, codeset, {}, replies);
   Script source(std::move(script));
-  std::vector<platform::Event> events;
-  try {
-    platform::Event e;
-    while (events.size() < 100000 && chain.next(source, -1, &e)) events.push_back(e);
-  } catch (const Script::Exhausted&) {
-  }
-  return events;
+  return platform::testing::collect_events(chain, source, 100000);
 }
 
 }  // namespace

@@ -68,6 +68,19 @@ inline std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
   return all;
 }
 
+// Every event the chain makes of the script, until it waits past the
+// script's end (or `limit` events have come).
+inline std::vector<Event> collect_events(InputChain& chain, Script& source,
+                                         std::size_t limit = static_cast<std::size_t>(-1)) {
+  std::vector<Event> events;
+  try {
+    Event e;
+    while (events.size() < limit && chain.next(source, -1, &e)) events.push_back(e);
+  } catch (const Script::Exhausted&) {
+  }
+  return events;
+}
+
 // The terminal codesets the fuzz targets of the input try, one for each
 // value of two bits.
 inline constexpr const char* kFuzzCodesets[4] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "ANSI_X3.4-1968"};

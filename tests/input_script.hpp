@@ -65,12 +65,7 @@ inline std::vector<Event> events_of(std::vector<int> script, std::string_view co
   Replies none;
   InputChain chain(delay, codeset, std::move(extra), replies != nullptr ? *replies : none);
   Script source(std::move(script));
-  std::vector<Event> events;
-  try {
-    Event e;
-    while (chain.next(source, -1, &e)) events.push_back(e);
-  } catch (const Script::Exhausted&) {
-  }
+  const std::vector<Event> events = collect_events(chain, source);
   EXPECT_LE(source.longest_bounded_wait, delay);
   return events;
 }
