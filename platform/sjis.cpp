@@ -8,6 +8,7 @@
 #include "platform/sjis.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/sjis_literal.hpp"
 
 #include <iconv.h>
 
@@ -35,16 +36,6 @@ namespace {
 
 constexpr char kPlaceholder = '?';
 
-// The PC-98 half-width line-drawing codes, which code page 932 lacks.
-struct BoxCode {
-  std::uint16_t sjis;
-  char32_t wc;
-};
-constexpr BoxCode kBoxCodes[] = {
-    {0x8644, U'\u2500'}, {0x8646, U'\u2502'}, {0x8652, U'\u250C'},
-    {0x8656, U'\u2510'}, {0x865A, U'\u2514'}, {0x865E, U'\u2518'},
-};
-
 // Code page 932 as iconv converts it: the code point of each double-byte
 // code (0: none), a row of trail bytes 0x40-0xFC per lead byte.
 constexpr int kTrails = 0xFC - 0x40 + 1;
@@ -52,15 +43,6 @@ constexpr char16_t kCp932CodePoints[] = {
 #include "cp932_decode.inc"
 };
 static_assert(sizeof kCp932CodePoints / sizeof kCp932CodePoints[0] == 60 * kTrails);
-
-// ... and the code of each code point from U+0080 on, sorted by code point.
-struct Cp932Code {
-  char16_t wc;
-  std::uint16_t code;
-};
-constexpr Cp932Code kCp932Codes[] = {
-#include "cp932_encode.inc"
-};
 
 // A UTF-8 lead byte: the length of its sequence and the range of its second
 // byte, which rules out overlong forms, surrogates and code points beyond
@@ -257,16 +239,12 @@ std::string code_point_to_sjis(char32_t wc) {
 }  // namespace
 
 char32_t box_glyph(std::uint16_t code) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.sjis == code) return b.wc;
+  for (const sjis_literal::Entry& b : sjis_literal::kBoxes)
+    if (b.code == code) return b.code_point;
   return 0;
 }
 
-std::uint16_t box_code(char32_t wc) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.wc == wc) return b.sjis;
-  return 0;
-}
+std::uint16_t box_code(char32_t wc) { return sjis_literal::box_code(wc); }
 
 Utf8Sequence utf8_sequence(const unsigned char* p, std::size_t n) {
   if (p[0] < 0xC0) return {Utf8Sequence::kInvalid, 1, 0};
@@ -287,11 +265,7 @@ int utf8_length(unsigned char b) { return b >= 0xC0 ? kUtf8Leads[b - 0xC0].lengt
 std::uint16_t cp932_code(char32_t wc) {
   // ASCII is itself; never a control byte.
   if (wc < 0x80) return wc >= 0x20 && wc != 0x7F ? static_cast<std::uint16_t>(wc) : 0;
-  if (wc > 0xFFFF) return 0;
-  const Cp932Code* c = std::lower_bound(
-      std::begin(kCp932Codes), std::end(kCp932Codes), wc,
-      [](const Cp932Code& entry, char32_t key) { return entry.wc < key; });
-  return c != std::end(kCp932Codes) && c->wc == wc ? c->code : 0;
+  return sjis_literal::table_code(wc);
 }
 
 struct Codeset::Impl {
