@@ -390,14 +390,14 @@ void out_flush() {
 void out_puts_utf8(std::string_view utf8) {
   leave_screen_if_up();
   ConsoleCore& c = core();
-  StdoutText text(c);
   if (c.device().stdout_is_terminal()) {
     // Written as the list shows it, not as a word: one placeholder a column.
     c.device().write_stdout(utf8_for_terminal(utf8, c.codeset()) + "\n");
-  } else {
-    text.put_word(utf8);
-    text.put_word("\n");
+    return;
   }
+  StdoutText text(c);
+  text.put_word(utf8);
+  text.put_word("\n");
   text.send();
 }
 

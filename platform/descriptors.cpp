@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,18 @@ bool write_all(int fd, const char* data, std::size_t size) {
   }
   errno = saved;
   return true;
+}
+
+long long monotonic_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int ms_until(long long deadline) {
+  if (deadline < 0) return -1;
+  const long long left = deadline - monotonic_ms();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 }  // namespace platform

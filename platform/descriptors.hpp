@@ -17,5 +17,10 @@ int above_standard_streams(int fd);
 // write fails, errno telling why. Safe in a signal handler: it allocates
 // nothing and leaves errno as it found it when it succeeds.
 bool write_all(int fd, const char* data, std::size_t size);
+// Milliseconds of a monotonic clock.
+long long monotonic_ms();
+// The milliseconds from now to a deadline of monotonic_ms() (0 once it has
+// passed), for poll; -1 (no limit) for a deadline below 0.
+int ms_until(long long deadline);
 
 }  // namespace platform

@@ -100,7 +100,6 @@ struct TextReader::Impl {
   bool at_end = false;  // the file or a 0x1A has ended the text
   bool failed = false;
   int error = 0;  // errno of the failure
-  FileId identity;
 
   void fail(int e) {
     failed = true;
@@ -171,7 +170,6 @@ bool TextReader::take(int fd, int error) {
     return false;
   }
   impl_->fd = fd;
-  impl_->identity = held_identity_of_fd(fd);
   impl_->buffer.resize(kReadBuffer);
   return true;
 }
@@ -253,7 +251,7 @@ std::size_t TextReader::read(char* buf, std::size_t size) {
   return n;
 }
 
-FileId TextReader::identity() const { return impl_->identity; }
+FileId TextReader::identity() const { return held_identity_of_fd(impl_->fd); }
 
 int TextReader::error() const { return impl_->failed ? impl_->error : 0; }
 

@@ -61,8 +61,8 @@ class TextReader {
   // directory (whose reads fail with EISDIR) opens, but its first read
   // fails with kNotRegularFile.
   bool open_regular(const char* path);
-  // The file opened by the last open() (unknown after open_memory), held
-  // open while the identity lives.
+  // The file open now (unknown after open_memory and close), held open
+  // while the identity lives.
   FileId identity() const;
   // Reads from memory instead of a file (fuzzing, tests). A max_read other
   // than 0 limits what one read() hands out, as a pipe does.

@@ -2,12 +2,12 @@
 #include "platform/input.hpp"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/descriptors.hpp"
 #include "platform/scan_codes.hpp"
 #include "platform/terminfo.hpp"
 
@@ -35,24 +35,13 @@ constexpr KeyCapability kKeyCapabilities[] = {
 
 }  // namespace
 
-long long monotonic_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 TtyInput::TtyInput(int tty_fd, int event_fd) : tty_fd_(tty_fd), event_fd_(event_fd) {}
 
 TtyInput::Status TtyInput::wait(int timeout_ms, unsigned char* byte) {
-  const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : 0;
+  const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
   for (;;) {
-    int wait = -1;
-    if (timeout_ms >= 0) {
-      const long long left = deadline - monotonic_ms();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
     pollfd fds[2] = {{tty_fd_, POLLIN, 0}, {event_fd_, POLLIN, 0}};
-    const int n = poll(fds, event_fd_ >= 0 ? 2 : 1, wait);
+    const int n = poll(fds, event_fd_ >= 0 ? 2 : 1, ms_until(deadline));
     if (n < 0) {
       if (errno == EINTR) continue;
       return Status::kClosed;

@@ -36,7 +36,4 @@ class TtyInput {
 // with their PC-98 keys, for the key decoder.
 std::vector<std::pair<std::string, Key>> terminfo_keys(const Terminfo& terminfo);
 
-// Milliseconds of a monotonic clock.
-long long monotonic_ms();
-
 }  // namespace platform

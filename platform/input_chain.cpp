@@ -1,7 +1,7 @@
 // The parser chain: bytes in, events out.
 #include "platform/input_chain.hpp"
 
-#include <chrono>
+#include "platform/descriptors.hpp"
 
 namespace platform {
 namespace {
@@ -10,17 +10,6 @@ constexpr char kEsc = 0x1B;
 // Input that is still not complete at this length is taken as it stands:
 // no key, report or reply is this long.
 constexpr std::size_t kLongestInput = 256;
-
-long long now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int wait_until(long long deadline) {
-  if (deadline < 0) return -1;
-  const long long left = deadline - now_ms();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 }  // namespace
 
@@ -33,7 +22,7 @@ InputChain::InputChain(int esc_delay_ms, std::string_view codeset,
       parsers_{&replies_, &mouse_, &keys_} {}
 
 bool InputChain::next(ByteSource& source, int timeout_ms, Event* event) {
-  const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
   while (held_.empty())
     if (!read_more(source, deadline)) return false;
   *event = held_.front();
@@ -42,7 +31,7 @@ bool InputChain::next(ByteSource& source, int timeout_ms, Event* event) {
 }
 
 bool InputChain::next_reply(ByteSource& source, int timeout_ms, Event* reply) {
-  const long long deadline = now_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
+  const long long deadline = monotonic_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
   std::size_t looked = 0;
   for (;;) {
     for (; looked < held_.size(); ++looked) {
@@ -58,7 +47,7 @@ bool InputChain::next_reply(ByteSource& source, int timeout_ms, Event* reply) {
 bool InputChain::read_more(ByteSource& source, long long deadline) {
   for (;;) {
     if (buffer_.empty()) {
-      const int b = source.read_byte(wait_until(deadline));
+      const int b = source.read_byte(ms_until(deadline));
       if (b == ByteSource::kResized) {
         held_.push_back(Event::resize());
         return true;

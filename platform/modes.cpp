@@ -65,23 +65,30 @@ TerminalModes::TerminalModes(const Terminfo& terminfo, bool mouse) {
   }
 }
 
+template <class Send>
+void TerminalModes::each_off(ModeSet going, Send send) const {
+  const std::string* sent[kModeCount] = {};
+  int n = 0;
+  for (const ModeSwitch& m : kModes) {
+    const std::string& off = off_[static_cast<int>(m.mode)];
+    if (!going.has(m.mode) ||
+        std::any_of(sent, sent + n, [&](const std::string* s) { return *s == off; }))
+      continue;
+    send(off);
+    sent[n++] = &off;
+  }
+}
+
 void TerminalModes::change_to(ModeSet wanted, std::string* out) {
   wanted = wanted & available_;
   if (known_ && wanted == current_) return;  // every paint asks; most change nothing
   // Off first: a mode's off bytes may undo another's on bytes (cnorm
   // shows the cursor that civis hid).
-  const std::string* sent_off[kModeCount] = {};
-  int offs = 0;
-  for (const ModeSwitch& m : kModes) {
-    const int i = static_cast<int>(m.mode);
-    const bool going_off =
-        available_.has(m.mode) && !wanted.has(m.mode) && (!known_ || current_.has(m.mode));
-    const bool sent =
-        std::any_of(sent_off, sent_off + offs, [&](const std::string* s) { return *s == off_[i]; });
-    if (!going_off || sent) continue;
-    *out += off_[i];
-    sent_off[offs++] = &off_[i];
-  }
+  ModeSet going;
+  for (const ModeSwitch& m : kModes)
+    going = going.with(m.mode, available_.has(m.mode) && !wanted.has(m.mode) &&
+                                   (!known_ || current_.has(m.mode)));
+  each_off(going, [out](const std::string& off) { *out += off; });
   for (const ModeSwitch& m : kModes) {
     const int i = static_cast<int>(m.mode);
     if (wanted.has(m.mode) && (!known_ || !current_.has(m.mode))) *out += on_[i];
@@ -92,11 +99,7 @@ void TerminalModes::change_to(ModeSet wanted, std::string* out) {
 
 std::vector<std::string> TerminalModes::every_mode_off() const {
   std::vector<std::string> pieces;
-  for (const ModeSwitch& m : kModes) {
-    const std::string& off = off_[static_cast<int>(m.mode)];
-    if (available_.has(m.mode) && std::find(pieces.begin(), pieces.end(), off) == pieces.end())
-      pieces.push_back(off);
-  }
+  each_off(available_, [&pieces](const std::string& off) { pieces.push_back(off); });
   return pieces;
 }
 

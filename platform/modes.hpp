@@ -38,7 +38,6 @@ class ModeSet {
     s.bits_ = bits_ & other.bits_;
     return s;
   }
-  constexpr bool empty() const { return bits_ == 0; }
   bool operator==(const ModeSet&) const = default;
 
  private:
@@ -72,6 +71,10 @@ class TerminalModes {
 
  private:
   static constexpr int kModeCount = static_cast<int>(Mode::kCount);
+  // Calls send with the off bytes of each mode in `going`, in the table's
+  // order, each piece once (cnorm ends both cursor modes).
+  template <class Send>
+  void each_off(ModeSet going, Send send) const;
   std::string on_[kModeCount], off_[kModeCount];
   ModeSet available_;
   ModeSet current_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/descriptors.hpp"
 #include "platform/display_map.hpp"
 #include "platform/exit.hpp"
 #include "platform/input.hpp"
@@ -91,8 +92,8 @@ bool TerminalDevice::usable() {
   // on the terminal, and only in the one form whose answer the chain reads:
   // another u7 (ESC a, ESC ?, or text) would be answered in bytes that
   // become keys, or draw over the frame.
-  width_request_ = terminfo_->str(StringCap::kU7);
-  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk && width_request_ == kCursorRequest &&
+  ask_width_ = options_.ambiguous == AmbiguousWidth::kAsk &&
+               terminfo_->str(StringCap::kU7) == kCursorRequest &&
                map_.question_glyph() != nullptr;
   painter_ = std::make_unique<Painter>(*terminfo_, map_, options_.rendition, options_.mouse);
   input_ = std::make_unique<TtyInput>(tty_->fd(), signals_.event_fd());
@@ -172,7 +173,7 @@ void TerminalDevice::ask_width_question() {
   ask_width_ = false;
   // A terminal too narrow for the question's column keeps the mode it has.
   if (columns_ != 0 && columns_ < kQuestionColumn + 3) return;
-  painter_->probe_ambiguous(width_request_, kQuestionColumn, &frame_);
+  painter_->probe_ambiguous(std::string(kCursorRequest), kQuestionColumn, &frame_);
   // The cursor stands after the character: 22 when it is one column wide,
   // 23 when two, 21 when the terminal drew nothing.
   replies_.await_cursor_report(1, kQuestionColumn + 1, kQuestionColumn + 3);
@@ -208,10 +209,8 @@ int TerminalDevice::read_byte(int timeout_ms, const ScreenModel* shown) {
   require_terminal();
   const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
   for (;;) {
-    int wait = -1;
-    if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
     unsigned char byte = 0;
-    switch (input_->wait(wait, &byte)) {
+    switch (input_->wait(ms_until(deadline), &byte)) {
       case TtyInput::Status::kByte:
         return byte;
       case TtyInput::Status::kTimeout:

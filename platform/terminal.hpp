@@ -99,7 +99,6 @@ class TerminalDevice final : public Device {
   std::unique_ptr<TtyInput> input_;
 
   bool ask_width_ = false;      // the width question is still to be asked
-  std::string width_request_;  // terminfo u7
 
   int rows_ = 0;  // 1..255, 0 before the size is first read
   int columns_ = 0;  // as the terminal reports it, 0 for none

@@ -21,10 +21,8 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{1} << 18;
 std::size_t block_size = kBlock;
 
-void cannot_read(const char* fn_r, int error) {
-  platform::out_error("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r);
-  platform::out_reason(fn_r, error);
-  platform::dos_exit(255);
+[[noreturn]] void cannot_read(const char* fn_r, int error) {
+  end_with_reason("\nERROR: ファイル %s を読み込めません。\n"_sj, fn_r, error);
 }
 
 // The messages and the question once the file has been read: `count`

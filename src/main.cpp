@@ -26,16 +26,30 @@ struct Session {
   bool done = false;  // an end of the loop was chosen
 };
 
+// The frame and the list window drawn for the screen's height as it is.
+void draw_frame(const Options& options) {
+  platform::gettextinfo(&ti_def);
+  take_window_size(ti_def);
+  if (options.mode_waku == 1) waku();
+  platform::gettextinfo(&ti_new);
+  take_window_size(ti_new);
+}
+
+// The list screen again at the terminal's height (the model has it
+// already, with the whole screen as its window), keeping the view.
+void follow_height(Session& s) {
+  draw_frame(s.options);
+  keep_cursor_in_view();
+  disp();
+}
+
 // The command shell, then the list screen rebuilt with the same view.
 void command_shell(Session& s) {
   leave_list(CursorAfter::kShown);
   take_window_size(ti_def);
   platform::system("");  // a shell that cannot start is not reported
   platform::_setcursortype(0);
-  if (s.options.mode_waku == 1) waku();
-  platform::gettextinfo(&ti_new);
-  take_window_size(ti_new);
-  disp();
+  follow_height(s);
 }
 
 using Operation = void (*)(Session&);
@@ -147,23 +161,6 @@ void mouse(Session& s, const platform::Mouse& m) {
       return;
     }
   }
-}
-
-// The frame and the list window drawn for the screen's height as it is.
-void draw_frame(const Options& options) {
-  platform::gettextinfo(&ti_def);
-  take_window_size(ti_def);
-  if (options.mode_waku == 1) waku();
-  platform::gettextinfo(&ti_new);
-  take_window_size(ti_new);
-}
-
-// The terminal's height changed: the model has it already, with the whole
-// screen as its window.
-void follow_height(Session& s) {
-  draw_frame(s.options);
-  keep_cursor_in_view();
-  disp();
 }
 
 }  // namespace

@@ -70,9 +70,7 @@ bool apply_mode_word(Options& options, const char* word) {
 // Ends the run with an ERROR message naming `text`; the reason the system
 // gave for `error` follows on standard error.
 [[noreturn]] void fail(const char* format, const char* text, int error = 0) {
-  platform::out_error(format, text);
-  platform::out_reason(text, error);
-  platform::dos_exit(255);
+  end_with_reason(format, text, error);
 }
 
 // The command line is wrong: the message, then where to look.

@@ -30,9 +30,7 @@ constexpr const char* kAllmodeBox[kBoxHeight] = {
 [[noreturn]] void write_error(platform::TextWriter& fp_w, const char* fn_w) {
   const int error = fp_w.error();
   fp_w.close();
-  platform::out_error("\nERROR: ファイル %s に書き込めません。\n"_sj, fn_w);
-  platform::out_reason(fn_w, error);
-  platform::dos_exit(255);
+  end_with_reason("\nERROR: ファイル %s に書き込めません。\n"_sj, fn_w, error);
 }
 
 // Sorts the numbers ascending and takes the wrap's 10000 off again.
@@ -73,6 +71,12 @@ platform::FileId loaded_capture;
 
 void same_file_end() {
   platform::out_error("\nERROR: 入力ファイルと出力ファイルが同じです。\n"_sj);
+  platform::dos_exit(255);
+}
+
+void end_with_reason(const char* format, const char* name, int error) {
+  platform::out_error(format, name);
+  platform::out_reason(name, error);
   platform::dos_exit(255);
 }
 

@@ -12,6 +12,10 @@ extern platform::FileId loaded_capture;
 // Ends the run (status 255) saying that the input and the output file are
 // one file.
 [[noreturn]] void same_file_end();
+// Ends the run (status 255) with the ERROR message `format` naming `name`;
+// the reason the system gave for `error` (none for 0) follows on standard
+// error.
+[[noreturn]] void end_with_reason(const char* format, const char* name, int error);
 
 // qsort comparison of two 16-bit message numbers: *a - *b.
 int sort_function(const void* a, const void* b);

@@ -152,10 +152,7 @@ void forward() {
     lineup();
     return;
   }
-  redraw_plain(cursor_line, cursor_position);
-  ++cursor_line;
-  ++cursor_position;
-  redraw_cursor(cursor_line, cursor_position);
+  go_row(cursor_position + 1);
 }
 
 void backward() {
@@ -164,10 +161,7 @@ void backward() {
     linedown();
     return;
   }
-  redraw_plain(cursor_line, cursor_position);
-  --cursor_line;
-  --cursor_position;
-  redraw_cursor(cursor_line, cursor_position);
+  go_row(cursor_position - 1);
 }
 
 void lineup() {

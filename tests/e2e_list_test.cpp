@@ -20,26 +20,12 @@
 namespace selkora::e2e {
 namespace {
 
-const std::string kTopEdge = "┌" + [] {
-  std::string s;
-  for (int i = 0; i < 31; ++i) s += "─";
-  s += " Selkora ─ 2.0 ";
-  for (int i = 0; i < 32; ++i) s += "─";
-  return s;
-}() + "┐";
-
-std::string bottom_edge() {
-  std::string s = "└";
-  for (int i = 0; i < 78; ++i) s += "─";
-  return s + "┘";
-}
-
 TEST(ListE2E, FramedListOnTheSample) {
   Tmux t(on_sample());
   ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
   std::vector<std::string> rows = t.screen();
-  EXPECT_EQ(rows[0], kTopEdge);
-  EXPECT_EQ(rows[24], bottom_edge());
+  EXPECT_EQ(rows[0], kListTop);
+  EXPECT_EQ(rows[24], bottom_border(80));
   for (int r = 1; r <= 23; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
     EXPECT_TRUE(rows[r].starts_with("│")) << rows[r];
@@ -171,7 +157,7 @@ TEST(ListE2E, MovesScrollTheListInAShortWindow) {
   };
   Tmux t(on_sample().size(80, 20));
   ASSERT_TRUE(wait_view(t, list_view(kShort, 0, 0), kShort));
-  EXPECT_EQ(t.screen()[19], bottom_edge());
+  EXPECT_EQ(t.screen()[19], bottom_border(80));
   for (const Step& s : steps) {
     SCOPED_TRACE(s.keys[0] + " to " + std::to_string(s.displine) + ", " + std::to_string(s.cursor));
     t.send_keys(s.keys);
@@ -342,7 +328,7 @@ TEST(ListE2E, AKeyRightAfterAnUnknownOneActs) {
     ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
     t.send_text(std::string(unknown) + "x");
     ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 1)));
-    EXPECT_EQ(t.screen()[0], kTopEdge);
+    EXPECT_EQ(t.screen()[0], kListTop);
     t.send_text(std::string(unknown) + "q");
     EXPECT_EQ(t.exit_status(), 0);
   }

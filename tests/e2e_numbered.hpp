@@ -45,14 +45,14 @@ inline Command on_numbered(int n, std::vector<std::string> options = {}) {
 // from line `displine`: every row as the pane shows it.
 inline std::vector<std::string> framed_screen(int rows, int n, int displine) {
   std::vector<std::string> screen;
-  screen.push_back("┌" + repeat("─", 31) + " Selkora ─ 2.0 " + repeat("─", 32) + "┐");
+  screen.push_back(kListTop);
   for (int r = 1; r <= rows - 2; ++r) {
     const int i = displine + r - 1;
     std::string text = i < n ? numbered_text(i) : "";
     text.resize(78, ' ');
     screen.push_back("│" + text + "│");
   }
-  screen.push_back("└" + repeat("─", 78) + "┘");
+  screen.push_back(bottom_border(80));
   return screen;
 }
 

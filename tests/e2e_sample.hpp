@@ -172,6 +172,10 @@ using testing::repeat;
 inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 inline std::string top_border(int width) { return "┌" + repeat("─", width - 2) + "┐"; }
 inline std::string bottom_border(int width) { return "└" + repeat("─", width - 2) + "┘"; }
+// The list frame's top edge, the title centred in it; its bottom edge is
+// bottom_border(80).
+inline const std::string kListTop =
+    "┌" + repeat("─", 31) + " Selkora ─ 2.0 " + repeat("─", 32) + "┐";
 
 // Waits until the program has left the list screen and shows the cursor.
 inline ::testing::AssertionResult left_screen(Tmux& t) {

@@ -50,11 +50,6 @@ namespace {
 // (ESC [ 6 n): an entry's u7 of another form is answered in bytes that
 // would become keys, and one of text would draw over the frame.
 TEST(TerminalsE2E, OnlyTheCursorPositionRequestIsAsked) {
-  std::string top = "┌";
-  for (int i = 0; i < 31; ++i) top += "─";
-  top += " Selkora ─ 2.0 ";
-  for (int i = 0; i < 32; ++i) top += "─";
-  top += "┐";
   for (const char* u7 : {"HELLO", "\\Ea", "\\E[6nX"}) {
     SCOPED_TRACE(u7);
     testing::CraftedEntry entry("selkora-odd-u7",
@@ -64,7 +59,7 @@ TEST(TerminalsE2E, OnlyTheCursorPositionRequestIsAsked) {
     ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 0)));
     t.send_keys({"Down"});
     ASSERT_TRUE(wait_view(t, list_view(kFramed, 0, 1)));
-    EXPECT_EQ(t.screen()[0], top) << t.dump();
+    EXPECT_EQ(t.screen()[0], kListTop) << t.dump();
     t.send_keys({"q"});
     EXPECT_EQ(t.exit_status(), 0);
   }

@@ -63,10 +63,7 @@ std::string capture() { return sample_with(extra_line()); }
 class XtermEucE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string missing = Xterm::missing_tool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    const std::string euc = Xterm::missing_for_euc();
-    if (!euc.empty()) GTEST_SKIP() << euc;
+    if (const std::string why = Xterm::skip_reason(true); !why.empty()) GTEST_SKIP() << why;
   }
 
   // selkora on the capture in xterm -cjk_width under luit, in the EUC-JP

@@ -193,12 +193,12 @@ std::string list_shown(const Screen& s) {
 // The frame of the 80 x 25 screen, the title centred in its top edge.
 std::string frame_mismatch(const Screen& s, bool wide) {
   std::string wrong =
-      mismatch(s, 0, 0, "┌" + repeat("─", 31) + " Selkora ─ 2.0 " + repeat("─", 32) + "┐", wide);
+      mismatch(s, 0, 0, kListTop, wide);
   for (int r = 1; r <= 23 && wrong.empty(); ++r) {
     wrong = mismatch(s, r, 0, "│", wide);
     if (wrong.empty()) wrong = mismatch(s, r, 79, "│", wide);
   }
-  if (wrong.empty()) wrong = mismatch(s, 24, 0, "└" + repeat("─", 78) + "┘", wide);
+  if (wrong.empty()) wrong = mismatch(s, 24, 0, bottom_border(80), wide);
   return wrong;
 }
 
@@ -210,10 +210,8 @@ std::string capture() { return sample_with("   9 12/19 22:30 PCV01234 ○●※�
 class XtermE2E : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
-    std::string missing = Xterm::missing_tool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !Xterm::missing_for_euc().empty())
-      GTEST_SKIP() << Xterm::missing_for_euc();
+    if (const std::string why = Xterm::skip_reason(GetParam().euc); !why.empty())
+      GTEST_SKIP() << why;
   }
 
   // selkora on the sample in the terminal of this mode, standard output to a file.
@@ -368,10 +366,8 @@ constexpr int kNumbered = 60;
 class XtermMouseE2E : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
-    std::string missing = Xterm::missing_tool();
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
-    if (GetParam().euc && !Xterm::missing_for_euc().empty())
-      GTEST_SKIP() << Xterm::missing_for_euc();
+    if (const std::string why = Xterm::skip_reason(GetParam().euc); !why.empty())
+      GTEST_SKIP() << why;
   }
 
   // selkora on 60 numbered lines.
@@ -492,8 +488,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, XtermMouseE2E, ::testing::ValuesIn(kMouseMod
 // The frame with the terminal's line-drawing set where it is one column
 // wide, in ASCII where -cjk_width makes it two: in its columns either way.
 TEST(XtermCLocaleE2E, FrameInItsColumns) {
-  std::string missing = Xterm::missing_tool();
-  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed: no xterm end-to-end tests";
+  if (const std::string why = Xterm::skip_reason(false); !why.empty()) GTEST_SKIP() << why;
   for (const bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "-cjk_width" : "as it comes");
     Command run = Command(kBinary, {"capture.log"})

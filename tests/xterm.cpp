@@ -50,6 +50,12 @@ std::string Xterm::missing_tool() {
   return "";
 }
 
+std::string Xterm::skip_reason(bool euc) {
+  if (const std::string missing = missing_tool(); !missing.empty())
+    return missing + " is not installed: no xterm end-to-end tests";
+  return euc ? missing_for_euc() : "";
+}
+
 std::string Xterm::missing_for_euc() {
   if (!on_path("luit")) return "luit is not installed (x11-utils)";
   struct stat st;

@@ -58,6 +58,9 @@ class Xterm {
   // What an EUC-JP locale under luit (how xterm runs one) needs and lacks
   // here, or "" when nothing.
   static std::string missing_for_euc();
+  // Why an xterm test cannot run here (and one in an EUC-JP locale, when
+  // euc), for GTEST_SKIP; "" when it can.
+  static std::string skip_reason(bool euc);
 
   // Starts Xvfb, then xterm with run.argv as its command (through a wrapper
   // that records the pid, the exit status and the redirected output). Fails
