@@ -28,49 +28,8 @@ constexpr char kPlaceholder = '?';
 
 // ---- UTF-8 sequences -------------------------------------------------------
 
-// A lead byte: the length of its sequence and the range of its second byte
-// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
-struct Lead {
-  unsigned char length, low, high;
-};
-// Lead bytes 0xC0 to 0xFF; length 0 is no lead byte.
-constexpr Lead kLeads[64] = {
-    {0, 0, 0},       {0, 0, 0},       {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
-    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {3, 0xA0, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
-    {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
-    {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
-    {3, 0x80, 0x9F}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {4, 0x90, 0xBF}, {4, 0x80, 0xBF},
-    {4, 0x80, 0xBF}, {4, 0x80, 0xBF}, {4, 0x80, 0x8F}, {0, 0, 0},       {0, 0, 0},
-    {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},
-    {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},
-};
-
-struct Sequence {
-  enum Kind { kValid, kInvalid, kShort } kind;
-  int length;  // valid: the sequence; invalid: its longest valid start (at least 1)
-  char32_t code_point;
-};
-
-// The sequence that begins at p[0] (a byte of 0x80 or above), n > 0 bytes
-// there. kShort: a valid start that the end of the bytes cuts off.
-Sequence sequence(const unsigned char* p, std::size_t n) {
-  if (p[0] < 0xC0) return {Sequence::kInvalid, 1, 0};
-  const Lead& lead = kLeads[p[0] - 0xC0];
-  if (lead.length == 0) return {Sequence::kInvalid, 1, 0};
-  char32_t cp = p[0] & (0x7F >> lead.length);
-  for (int k = 1; k < lead.length; ++k) {
-    if (static_cast<std::size_t>(k) == n) return {Sequence::kShort, k, 0};
-    const unsigned char low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
-    if (p[k] < low || p[k] > high) return {Sequence::kInvalid, k, 0};
-    cp = cp << 6 | (p[k] & 0x3F);
-  }
-  return {Sequence::kValid, lead.length, cp};
-}
+using sjis::Utf8Sequence;
+using sjis::utf8_sequence;
 
 // The offset of the first byte of 0x80 or above in p[0 .. n), or n.
 std::size_t ascii_run(const unsigned char* p, std::size_t n) {
@@ -254,7 +213,7 @@ std::size_t bulk_end(const unsigned char* p, std::size_t end) {
   for (std::size_t back = 1; back <= 3; ++back) {
     const unsigned char b = p[end - back];
     if (b >= 0xC0) {
-      const std::size_t length = kLeads[b - 0xC0].length;
+      const auto length = static_cast<std::size_t>(sjis::utf8_length(b));
       if (length == 0 || back < length) end -= back;
       break;
     }
@@ -293,9 +252,9 @@ void Utf8Check::feed(const char* text, std::size_t n) {
   // First finish the sequence the last block left unfinished.
   while (valid_ && held_ > 0 && i < n) {
     unfinished_[held_++] = p[i++];
-    const Sequence s = sequence(unfinished_, static_cast<std::size_t>(held_));
-    if (s.kind == Sequence::kInvalid) valid_ = false;
-    if (s.kind == Sequence::kValid) held_ = 0;
+    const Utf8Sequence s = utf8_sequence(unfinished_, static_cast<std::size_t>(held_));
+    if (s.kind == Utf8Sequence::kInvalid) valid_ = false;
+    if (s.kind == Utf8Sequence::kValid) held_ = 0;
   }
   const std::size_t before = fed_;
   fed_ += n;
@@ -324,9 +283,9 @@ std::size_t Utf8Check::check_sequences(const unsigned char* p, std::size_t i, st
     i += ascii_run(p + i, stop - i);
     if (i >= stop) break;
     multibyte_ = true;
-    const Sequence s = sequence(p + i, n - i);
-    if (s.kind == Sequence::kInvalid) valid_ = false;
-    if (s.kind == Sequence::kShort) {
+    const Utf8Sequence s = utf8_sequence(p + i, n - i);
+    if (s.kind == Utf8Sequence::kInvalid) valid_ = false;
+    if (s.kind == Utf8Sequence::kShort) {
       held_ = static_cast<int>(n - i);
       std::memcpy(unfinished_, p + i, n - i);
     }
@@ -405,8 +364,8 @@ Utf8ToShiftJis::Step Utf8ToShiftJis::Impl::convert(const unsigned char* p, std::
       if (code == 0) code = look_up(cp);
       i += 3;
     } else {
-      const Sequence s = sequence(p + i, n - i);
-      code = s.kind == Sequence::kValid ? code_of(s.code_point) : kGeta;
+      const Utf8Sequence s = utf8_sequence(p + i, n - i);
+      code = s.kind == Utf8Sequence::kValid ? code_of(s.code_point) : kGeta;
       i += static_cast<std::size_t>(s.length);
     }
     if (code < 0x100) {
@@ -536,9 +495,9 @@ std::string utf8_for_terminal(std::string_view utf8, const sjis::Codeset& codese
       ++i;
       continue;
     }
-    const Sequence s = sequence(p + i, n - i);
+    const Utf8Sequence s = utf8_sequence(p + i, n - i);
     std::string shown;
-    if (s.kind == Sequence::kValid) shown = codeset.encode(s.code_point);
+    if (s.kind == Utf8Sequence::kValid) shown = codeset.encode(s.code_point);
     if (shown.empty()) {
       // As many placeholders as the character's columns in the list.
       char sjis[2];

@@ -8,6 +8,7 @@
 #include "platform/sjis.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/sjis_literal.hpp"
 
 #include <iconv.h>
 
@@ -35,16 +36,6 @@ namespace {
 
 constexpr char kPlaceholder = '?';
 
-// The PC-98 half-width line-drawing codes, which code page 932 lacks.
-struct BoxCode {
-  std::uint16_t sjis;
-  char32_t wc;
-};
-constexpr BoxCode kBoxCodes[] = {
-    {0x8644, U'\u2500'}, {0x8646, U'\u2502'}, {0x8652, U'\u250C'},
-    {0x8656, U'\u2510'}, {0x865A, U'\u2514'}, {0x865E, U'\u2518'},
-};
-
 // Code page 932 as iconv converts it: the code point of each double-byte
 // code (0: none), a row of trail bytes 0x40-0xFC per lead byte.
 constexpr int kTrails = 0xFC - 0x40 + 1;
@@ -53,13 +44,27 @@ constexpr char16_t kCp932CodePoints[] = {
 };
 static_assert(sizeof kCp932CodePoints / sizeof kCp932CodePoints[0] == 60 * kTrails);
 
-// ... and the code of each code point from U+0080 on, sorted by code point.
-struct Cp932Code {
-  char16_t wc;
-  std::uint16_t code;
+// A UTF-8 lead byte: the length of its sequence and the range of its second
+// byte, which rules out overlong forms, surrogates and code points beyond
+// U+10FFFF.
+struct Utf8Lead {
+  unsigned char length, low, high;
 };
-constexpr Cp932Code kCp932Codes[] = {
-#include "cp932_encode.inc"
+// Lead bytes 0xC0 to 0xFF; length 0 is no lead byte.
+constexpr Utf8Lead kUtf8Leads[64] = {
+    {0, 0, 0},       {0, 0, 0},       {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {2, 0x80, 0xBF},
+    {2, 0x80, 0xBF}, {2, 0x80, 0xBF}, {3, 0xA0, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
+    {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
+    {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF},
+    {3, 0x80, 0x9F}, {3, 0x80, 0xBF}, {3, 0x80, 0xBF}, {4, 0x90, 0xBF}, {4, 0x80, 0xBF},
+    {4, 0x80, 0xBF}, {4, 0x80, 0xBF}, {4, 0x80, 0x8F}, {0, 0, 0},       {0, 0, 0},
+    {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},
+    {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {0, 0, 0},
 };
 
 char32_t cp932_code_point(unsigned char lead, unsigned char trail) {
@@ -231,63 +236,36 @@ std::string code_point_to_sjis(char32_t wc) {
   return code == 0 ? std::string() : code_bytes(code);
 }
 
-// The bytes of one UTF-8 character so far, as they come: how many more it
-// needs and the range its next byte must be in (which rules out overlong
-// forms, surrogates and code points beyond U+10FFFF).
-struct Utf8Decoder {
-  enum class Step { kMore, kDone, kInvalid };
-
-  Step feed(unsigned char b) {
-    if (needed == 0) {
-      if (b < 0x80) return done(b);
-      if (b < 0xC2 || b > 0xF4) return Step::kInvalid;
-      needed = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      wc = b & (0x3F >> needed);
-      low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-      high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-      return Step::kMore;
-    }
-    if (b < low || b > high) {
-      needed = 0;
-      return Step::kInvalid;
-    }
-    wc = wc << 6 | (b & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-    return --needed == 0 ? done(wc) : Step::kMore;
-  }
-  Step done(char32_t c) {
-    wc = c;
-    return Step::kDone;
-  }
-
-  int needed = 0;
-  char32_t wc = 0;
-  unsigned char low = 0x80, high = 0xBF;
-};
-
 }  // namespace
 
 char32_t box_glyph(std::uint16_t code) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.sjis == code) return b.wc;
+  for (const sjis_literal::Entry& b : sjis_literal::kBoxes)
+    if (b.code == code) return b.code_point;
   return 0;
 }
 
-std::uint16_t box_code(char32_t wc) {
-  for (const BoxCode& b : kBoxCodes)
-    if (b.wc == wc) return b.sjis;
-  return 0;
+std::uint16_t box_code(char32_t wc) { return sjis_literal::box_code(wc); }
+
+Utf8Sequence utf8_sequence(const unsigned char* p, std::size_t n) {
+  if (p[0] < 0xC0) return {Utf8Sequence::kInvalid, 1, 0};
+  const Utf8Lead& lead = kUtf8Leads[p[0] - 0xC0];
+  if (lead.length == 0) return {Utf8Sequence::kInvalid, 1, 0};
+  char32_t cp = p[0] & (0x7F >> lead.length);
+  for (int k = 1; k < lead.length; ++k) {
+    if (static_cast<std::size_t>(k) == n) return {Utf8Sequence::kShort, k, 0};
+    const unsigned char low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
+    if (p[k] < low || p[k] > high) return {Utf8Sequence::kInvalid, k, 0};
+    cp = cp << 6 | (p[k] & 0x3F);
+  }
+  return {Utf8Sequence::kValid, lead.length, cp};
 }
+
+int utf8_length(unsigned char b) { return b >= 0xC0 ? kUtf8Leads[b - 0xC0].length : 0; }
 
 std::uint16_t cp932_code(char32_t wc) {
   // ASCII is itself; never a control byte.
   if (wc < 0x80) return wc >= 0x20 && wc != 0x7F ? static_cast<std::uint16_t>(wc) : 0;
-  if (wc > 0xFFFF) return 0;
-  const Cp932Code* c = std::lower_bound(
-      std::begin(kCp932Codes), std::end(kCp932Codes), wc,
-      [](const Cp932Code& entry, char32_t key) { return entry.wc < key; });
-  return c != std::end(kCp932Codes) && c->wc == wc ? c->code : 0;
+  return sjis_literal::table_code(wc);
 }
 
 struct Codeset::Impl {
@@ -413,31 +391,13 @@ namespace {
 
 bool is_printable_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
-// A whole UTF-8 sequence in its shortest form, of a character that is no
-// control character.
+// A whole UTF-8 sequence of a character that is no control character.
 std::size_t utf8_printable_length(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  if (lead < 0x80) return is_printable_ascii(lead) ? 1 : 0;
-  std::size_t n = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  char32_t wc = lead & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    wc = wc << 6 | (b & 0x3F);
-  }
-  if (wc < least || wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF) || is_control(wc)) return 0;
-  return n;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  if (p[0] < 0x80) return is_printable_ascii(p[0]) ? 1 : 0;
+  const Utf8Sequence q = utf8_sequence(p, s.size());
+  if (q.kind != Utf8Sequence::kValid || is_control(q.code_point)) return 0;
+  return static_cast<std::size_t>(q.length);
 }
 
 }  // namespace
@@ -499,15 +459,17 @@ struct InputConverter::Impl {
   }
 
   Result feed_utf8(unsigned char byte, std::string* out) {
-    switch (utf8.feed(byte)) {
-      case Utf8Decoder::Step::kMore:
-        return Result::kMore;
-      case Utf8Decoder::Step::kInvalid:
-        return Result::kInvalid;
-      case Utf8Decoder::Step::kDone:
-        break;
+    if (pending.empty() && byte < 0x80) {
+      *out = std::string(1, static_cast<char>(byte));
+      return Result::kDone;
     }
-    *out = code_point_to_sjis(utf8.wc);
+    pending += static_cast<char>(byte);
+    const Utf8Sequence s = utf8_sequence(reinterpret_cast<const unsigned char*>(pending.data()),
+                                         pending.size());
+    if (s.kind == Utf8Sequence::kShort) return Result::kMore;
+    pending.clear();
+    if (s.kind == Utf8Sequence::kInvalid) return Result::kInvalid;
+    *out = code_point_to_sjis(s.code_point);
     return Result::kDone;
   }
 
@@ -536,8 +498,7 @@ struct InputConverter::Impl {
 
   CodesetKind kind;
   Iconv to_utf32;
-  std::string pending;
-  Utf8Decoder utf8;
+  std::string pending;  // the bytes of an unfinished character
 };
 
 InputConverter::InputConverter(std::string_view codeset) : impl_(std::make_unique<Impl>(codeset)) {}
@@ -564,7 +525,6 @@ InputConverter::Result InputConverter::feed(unsigned char byte, std::string* out
 
 void InputConverter::reset() {
   impl_->pending.clear();
-  impl_->utf8 = {};
 }
 
 }  // namespace platform::sjis

@@ -1,12 +1,13 @@
 // Shift-JIS: lead bytes, column widths and the character-boundary search;
 // what a Shift-JIS character is in Unicode (code page 932 as iconv converts
 // it, from tables built in, plus the PC-98 half-width line-drawing codes,
-// which code page 932 lacks); the terminal's codeset, for standard output
-// and typed text. Nothing here depends on anything else of selkora; iconv
+// which code page 932 lacks); the one reading of a UTF-8 sequence; the
+// terminal's codeset, for standard output and typed text. Nothing here depends on anything else of selkora; iconv
 // serves only codesets other than UTF-8, ASCII and Shift-JIS, and no iconv
 // descriptor is opened before it is first needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,20 @@ const char* find(const char* s, const char* t);
 // they stand for (0x8644 is U+2500 and so on); 0 for any other value.
 char32_t box_glyph(std::uint16_t code);
 std::uint16_t box_code(char32_t wc);
+
+// One UTF-8 sequence (RFC 3629: no overlong forms, no surrogates, nothing
+// above U+10FFFF). kShort: a valid start that the end of the bytes cuts off.
+struct Utf8Sequence {
+  enum Kind { kValid, kInvalid, kShort } kind;
+  int length;  // valid: the sequence; invalid or short: its longest valid start (at least 1)
+  char32_t code_point;
+};
+// The sequence that begins at p[0] (a byte of 0x80 or above), n > 0 bytes
+// there. Never reads past p[n - 1].
+Utf8Sequence utf8_sequence(const unsigned char* p, std::size_t n);
+// The length of the sequence that lead byte b begins, 0 when b begins none
+// (a continuation byte, C0, C1, F5 to FF).
+int utf8_length(unsigned char b);
 
 // The code page 932 code of a code point, as iconv converts it: a byte
 // (never a control byte), lead << 8 | trail, or 0 when code page 932 has

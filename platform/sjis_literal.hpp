@@ -5,7 +5,8 @@
 // while building by tools/cp932_tables.cpp). The box characters ┌ ─ ┐ │ └ ┘
 // become selkora's one-column line-drawing codes 0x8652 0x8644 0x8656
 // 0x8646 0x865A 0x865E; half-width katakana become single bytes; a
-// character code page 932 lacks is a compile error.
+// character code page 932 lacks is a compile error. The same table and
+// line-drawing codes serve the Shift-JIS unit's conversions at run time.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,13 @@
 
 namespace sjis_literal {
 
+// Code page 932 holds nothing beyond the Basic Multilingual Plane.
 struct Entry {
-  char32_t code_point;
+  char16_t code_point;
   std::uint16_t code;
 };
 
+// Code page 932 from U+0080 on, sorted by code point.
 inline constexpr Entry kTable[] = {
 #include "cp932_encode.inc"
 };
@@ -25,15 +28,20 @@ inline constexpr Entry kTable[] = {
 // The PC-98 one-column line-drawing codes, in place of code page 932's
 // two-column box characters.
 inline constexpr Entry kBoxes[] = {
-    {U'\u2500', 0x8644}, {U'\u2502', 0x8646}, {U'\u250C', 0x8652},
-    {U'\u2510', 0x8656}, {U'\u2514', 0x865A}, {U'\u2518', 0x865E},
+    {u'\u2500', 0x8644}, {u'\u2502', 0x8646}, {u'\u250C', 0x8652},
+    {u'\u2510', 0x8656}, {u'\u2514', 0x865A}, {u'\u2518', 0x865E},
 };
 
-// constexpr, not consteval: clang 14 rejects a consteval call on the
-// constructor's own variables; it still runs only while compiling.
-constexpr std::uint16_t lookup(char32_t cp) {
+// The PC-98 line-drawing code of cp, or 0.
+constexpr std::uint16_t box_code(char32_t cp) noexcept {
   for (const Entry& box : kBoxes)
     if (box.code_point == cp) return box.code;
+  return 0;
+}
+
+// Code page 932's code of cp (U+0080 or above), or 0 when it has none.
+constexpr std::uint16_t table_code(char32_t cp) noexcept {
+  if (cp > 0xFFFF) return 0;
   std::size_t lo = 0, hi = sizeof kTable / sizeof kTable[0];
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
@@ -42,9 +50,24 @@ constexpr std::uint16_t lookup(char32_t cp) {
     else
       hi = mid;
   }
-  if (lo == sizeof kTable / sizeof kTable[0] || kTable[lo].code_point != cp)
-    throw "code page 932 has no such character";
-  return kTable[lo].code;
+  return lo != sizeof kTable / sizeof kTable[0] && kTable[lo].code_point == cp ? kTable[lo].code
+                                                                              : 0;
+}
+
+// The Shift-JIS code of cp (U+0080 or above): the line-drawing code of a
+// box character, else code page 932's; 0 when there is none.
+constexpr std::uint16_t find_code(char32_t cp) noexcept {
+  const std::uint16_t box = box_code(cp);
+  return box != 0 ? box : table_code(cp);
+}
+
+// find_code for a literal, where a character without a code is an error.
+// constexpr, not consteval: clang 14 rejects a consteval call on the
+// constructor's own variables; it still runs only while compiling.
+constexpr std::uint16_t lookup(char32_t cp) {
+  const std::uint16_t code = find_code(cp);
+  if (code == 0) throw "code page 932 has no such character";
+  return code;
 }
 
 template <std::size_t N>

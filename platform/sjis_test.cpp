@@ -264,6 +264,38 @@ TEST(SjisCodeset, EncodeSaysWhatTheTerminalReadsTheBytesAs) {
   }
 }
 
+TEST(SjisCodeset, Utf8PrintableLengthTakesOnlyWholeShortestForms) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"a", 1},
+      {"\x7f", 0},
+      {"\xc3\xa9x", 2},
+      {"\xe3\x81\x82", 3},
+      {"\xf0\x9f\x98\x80", 4},
+      {"\xf4\x8f\xbf\xbf", 4},
+      {"\xc2\x9b", 0},          // C1 CSI: a control character
+      {"\xc0\x80", 0},          // overlong
+      {"\xc1\xbf", 0},          // overlong
+      {"\xe0\x9f\xbf", 0},      // overlong
+      {"\xf0\x8f\xbf\xbf", 0},  // overlong
+      {"\xed\xa0\x80", 0},      // a surrogate
+      {"\xf4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xf5\x80\x80\x80", 0},
+      {"\xff", 0},
+      {"\x80", 0},
+      {"\xe3\x81", 0},  // cut off
+      {"\xe3\x41\x82", 0},
+  };
+  const Codeset utf8("UTF-8");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(utf8.printable_length(c.bytes), c.length);
+  }
+}
+
 using Result = InputConverter::Result;
 
 TEST(SjisInputConverter, OneCharacterByteByByte) {

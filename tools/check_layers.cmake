@@ -15,8 +15,11 @@
 cmake_minimum_required(VERSION 3.20)
 
 # Level of each platform unit: a unit may include units of lower levels.
-# The ASCII fold is at the bottom: any unit may fold a word.
+# The ASCII fold is at the bottom: any unit may fold a word; so are the
+# code page 932 table and line-drawing codes of the Shift-JIS literals,
+# which the Shift-JIS unit converts with.
 set(level_ascii 0)
+set(level_sjis_literal 0)
 set(level_types 1)
 set(level_scan_codes 1)
 set(level_events 1)
@@ -24,7 +27,6 @@ set(level_capabilities 1)
 set(level_exit 1)
 set(level_descriptors 1)
 set(level_sjis 1)
-set(level_sjis_literal 1)
 set(level_format 1)
 set(level_parameters 1)
 set(level_locale 1)
