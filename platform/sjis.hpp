@@ -2,9 +2,10 @@
 // what a Shift-JIS character is in Unicode (code page 932 as iconv converts
 // it, from tables built in, plus the PC-98 half-width line-drawing codes,
 // which code page 932 lacks); the one reading of a UTF-8 sequence; the
-// terminal's codeset, for standard output and typed text. Nothing here depends on anything else of selkora; iconv
-// serves only codesets other than UTF-8, ASCII and Shift-JIS, and no iconv
-// descriptor is opened before it is first needed.
+// terminal's codeset, for standard output and typed text. Nothing here
+// depends on anything else of selkora; iconv serves only codesets other
+// than UTF-8, ASCII and Shift-JIS, and no iconv descriptor is opened before
+// it is first needed.
 #pragma once
 
 #include <cstddef>
