@@ -5,6 +5,7 @@
 // reaches it through console.hpp.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +24,17 @@ constexpr bool equal_folded(std::string_view a, std::string_view b) {
         ascii_upper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
+}
+
+// A codeset's name as names are compared: '-' and '_' dropped, the letters
+// upper-cased, so that utf-8, UTF_8 and UTF8 are one name.
+inline std::string squeeze(std::string_view codeset) {
+  std::string s;
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    s += static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
+  }
+  return s;
 }
 
 }  // namespace platform

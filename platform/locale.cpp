@@ -35,10 +35,7 @@ bool names_utf8(std::string_view locale) {
   if (dot == std::string_view::npos) return false;
   std::string_view codeset = locale.substr(dot + 1);
   codeset = codeset.substr(0, codeset.find('@'));
-  std::string squeezed;
-  for (char c : codeset)
-    if (c != '-') squeezed += c;
-  return equal_folded(squeezed, "UTF8");
+  return squeeze(codeset) == "UTF8";
 }
 
 LocaleChoice set_character_locale() {

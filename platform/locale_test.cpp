@@ -33,6 +33,7 @@ TEST(Locale, UtfEightIsTheCodesetOfTheName) {
       {"de_DE.utf-8@euro", true}, {"ja_JP.eucJP", false}, {"ja_JP", false},
       {"UTF-8", false},  // no codeset part: a bare name
       {"ja_JP.UTF-16", false}, {"", false},
+      {"en_US.UTF_8", true},  // as the codeset itself is named
   };
   for (const auto& [name, utf8] : cases) EXPECT_EQ(names_utf8(name), utf8) << name;
 }

@@ -107,15 +107,6 @@ constexpr Variant kVariants[] = {
     {"EUCJP", "EUC-JP-MS"},
 };
 
-std::string squeeze(std::string_view codeset) {
-  std::string s;
-  for (char c : codeset) {
-    if (c == '-' || c == '_') continue;
-    s += static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
-  }
-  return s;
-}
-
 CodesetKind classify(std::string_view codeset) {
   const std::string s = squeeze(codeset);
   if (s.empty()) return CodesetKind::kAscii;
