@@ -1,7 +1,7 @@
 // The list follows the height of its tmux window: shorter than the cursor
 // row, taller than the list, one row, 255 rows and more, a resize while a
-// dialog is up and a dialog opened in a window shorter than its box, every
-// row of the screen as it must be afterwards. The
+// dialog is up or the shell runs, and a dialog opened in a window shorter
+// than its box: every row of the screen as it must be afterwards. The
 // width is no part of it: the screen stays 80 columns.
 //
 // Coordinates: pane rows and columns from 0.
@@ -112,6 +112,23 @@ TEST(HeightE2E, ADialogEndsFirst) {
     t.send_keys({"q"});
     ASSERT_EQ(t.exit_status(), 0);
   }
+}
+
+// A window made shorter while the shell runs: the list comes back at the
+// new height with the cursor's line in view.
+TEST(HeightE2E, TheListComesBackFromTheShellAtTheNewHeight) {
+  Tmux t(on_numbered(kLines).set_env("SHELL", "/bin/sh").set_env("PS1", "$ "));
+  ASSERT_TRUE(shows(t, 25, 0, 0));
+  for (int i = 0; i < 15; ++i) t.send_keys({"Down"});
+  ASSERT_TRUE(shows(t, 25, 0, 15));
+  t.send_keys({"Space", "h"});  // the line marked, then the shell
+  ASSERT_TRUE(t.wait_state([](const PaneState& s) { return !s.alternate; }, "the shell"));
+  t.resize(80, 10);
+  t.send_text("exit");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(shows(t, 10, 8, 15, {"116"}));
+  t.send_keys({"q"});
+  ASSERT_EQ(t.exit_status(), 0);
 }
 
 // A dialog's box taller than a short window keeps to the window: its rows
